@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+
+#include "imaging/codec.h"
+
+// One pair per input format, each defined in its own file.
+namespace imaging::codecs {
+
+#define IMAGING_DECLARE_FORMAT(Name)    \
+  bool sniff##Name(Bytes bytes);        \
+  std::optional<Image> decode##Name(Bytes bytes);
+
+IMAGING_DECLARE_FORMAT(Jpeg)
+IMAGING_DECLARE_FORMAT(Png)
+IMAGING_DECLARE_FORMAT(Gif)
+IMAGING_DECLARE_FORMAT(Webp)
+IMAGING_DECLARE_FORMAT(Tiff)
+IMAGING_DECLARE_FORMAT(Psd)
+IMAGING_DECLARE_FORMAT(Exr)
+IMAGING_DECLARE_FORMAT(Bmp)
+IMAGING_DECLARE_FORMAT(Pnm)
+IMAGING_DECLARE_FORMAT(Tga)
+IMAGING_DECLARE_FORMAT(Ico)
+IMAGING_DECLARE_FORMAT(Pvr)
+
+#undef IMAGING_DECLARE_FORMAT
+
+}  // namespace imaging::codecs

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "async/future.h"
+#include "logic/models.h"
+
+namespace photo_scaler {
+
+// Output size for a source size and the user's values; each mode reads only its own values.
+std::pair<std::int64_t, std::int64_t> targetDims(std::int64_t sw, std::int64_t sh, ResizeMode mode,
+                                                 std::int64_t tw, std::int64_t th, std::int64_t percent);
+
+// "−75%", "0%", "+23%"; empty when the old count is below 1.
+std::string percentChange(std::int64_t oldBytes, std::int64_t newBytes);
+
+// "999 B", "1.5 KB", "1.2 MB": decimal units, one decimal above bytes.
+std::string formatBytes(std::int64_t bytes);
+
+// How a caller watches and stops a run. Both are used from the worker thread.
+struct RunControl {
+  std::stop_token stop;  // checked between files
+  std::function<void(std::size_t index, std::size_t count, const std::string& path)> onFileStart;
+};
+
+class ResizeOps {
+ public:
+  // Runs the batch on one background worker with copies of its inputs; completes with one outcome
+  // per path, in order. A run stopped early completes with the outcomes of the files it finished.
+  static mornel::Future<std::vector<ResizeOutcome>> resize(std::vector<std::string> files, ResizeMode mode,
+                                                           int width, int height, int percent, int jpgQuality,
+                                                           RunControl control = {});
+
+  // One file; never throws.
+  static ResizeOutcome _resizeOne(const std::string& path, ResizeMode mode, int width, int height, int percent,
+                                  int jpgQuality);
+
+  // b_WxH.e next to the input, or b_WxH (n).e for the first n from 2 whose name is free.
+  static std::string _outputPath(const std::string& path, std::int64_t width, std::int64_t height,
+                                 const std::string& extension);
+};
+
+}  // namespace photo_scaler

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace photo_scaler {
+
+// In the order of the choices on screen and of the look-up of a stored name.
+enum class ResizeMode { width, height, fit, percent };
+
+inline constexpr std::array<ResizeMode, 4> kResizeModes = {ResizeMode::width, ResizeMode::height,
+                                                          ResizeMode::fit, ResizeMode::percent};
+
+// The persisted form: "width", "height", "fit" or "percent".
+std::string_view resizeModeName(ResizeMode mode);
+
+// One input file's result of a run.
+struct ResizeOutcome {
+  std::string path;  // as it stood in the file list
+  bool ok = false;
+  std::int64_t oldBytes = 0;
+  std::int64_t newBytes = 0;
+  std::int64_t oldWidth = 0;
+  std::int64_t oldHeight = 0;
+  std::int64_t newWidth = 0;
+  std::int64_t newHeight = 0;
+  bool unchanged = false;
+  std::optional<std::string> error;  // "missing", "unsupported" or a failure's message
+  std::optional<std::string> outputPath;  // where the output was written, when one was
+
+  bool resized() const { return ok && !unchanged; }
+  bool failed() const { return !ok; }
+  friend bool operator==(const ResizeOutcome&, const ResizeOutcome&) = default;
+};
+
+inline constexpr std::string_view kErrorMissing = "missing";
+inline constexpr std::string_view kErrorUnsupported = "unsupported";
+
+}  // namespace photo_scaler

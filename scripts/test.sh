@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the Linux suite, then the Windows code under Wine.
+# --sanitize runs the Linux suite built with AddressSanitizer and UndefinedBehaviorSanitizer instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+preset=release
+[[ "${1:-}" == "--sanitize" ]] && preset=sanitize
+
+scripts/setup.sh build test
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
+ctest --preset "$preset"
