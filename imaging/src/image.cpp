@@ -49,6 +49,16 @@ void checkPixelLimit(std::uint64_t width, std::uint64_t height, const char* form
                       std::to_string(height) + " is more than " + std::to_string(kMaxPixels) + " pixels");
 }
 
+void checkDecodedBudget(std::uint64_t frameCount, int width, int height, PixelFormat pixelFormat, const char* format) {
+  checkPixelLimit(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), format);
+  const std::uint64_t frameBytes =
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * bytesPerPixel(pixelFormat);
+  if (frameCount > kMaxDecodedBytes / frameBytes)
+    throw DecodeError(std::string("invalid ") + format + ": " + std::to_string(frameCount) + " frames of " +
+                      std::to_string(width) + "x" + std::to_string(height) + " need more than " +
+                      std::to_string(kMaxDecodedBytes >> 20) + " MiB");
+}
+
 Frame Frame::allocate(int width, int height, PixelFormat format) {
   if (width < 0 || height < 0) throw DecodeError("invalid image: negative size");
   checkPixelLimit(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), "image");

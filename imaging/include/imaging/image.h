@@ -75,7 +75,14 @@ class EncodeError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// All frames of one decoded image together stay below this many bytes, so a long animation is a
+// clear error rather than an exhausted machine.
+inline constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{2} << 30;
+
 // Throws DecodeError when width × height is above kMaxPixels or a side is not positive.
 void checkPixelLimit(std::uint64_t width, std::uint64_t height, const char* format);
+
+// Throws DecodeError when frameCount frames of this size and format would pass kMaxDecodedBytes.
+void checkDecodedBudget(std::uint64_t frameCount, int width, int height, PixelFormat pixelFormat, const char* format);
 
 }  // namespace imaging
