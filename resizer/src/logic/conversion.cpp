@@ -1,0 +1,230 @@
+#include "logic/conversion.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "imaging/convert.h"
+#include "logic/output_file.h"
+
+namespace photo_scaler {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Nearest integer, halves away from zero.
+std::int64_t roundHalfAway(double value) { return static_cast<std::int64_t>(std::llround(value)); }
+
+std::int64_t atLeastOne(std::int64_t value) { return std::max<std::int64_t>(value, 1); }
+
+std::string asciiLower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The encoder follows the file name, not the format the bytes turned out to be.
+imaging::OutputFormat formatForExtension(const std::string& lowerExtension) {
+  if (lowerExtension == ".jpg" || lowerExtension == ".jpeg" || lowerExtension == ".jpe")
+    return imaging::OutputFormat::Jpeg;
+  if (lowerExtension == ".webp") return imaging::OutputFormat::WebP;
+  if (lowerExtension == ".bmp") return imaging::OutputFormat::Bmp;
+  return imaging::OutputFormat::Png;
+}
+
+std::vector<std::uint8_t> readWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open " + utf8FromPath(path));
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(fs::file_size(path)));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (static_cast<std::size_t>(in.gcount()) != bytes.size()) throw std::runtime_error("cannot read " + utf8FromPath(path));
+  return bytes;
+}
+
+// A target from large user values can be far beyond what fits in memory; refuse it before the
+// resampler tries to allocate it.
+imaging::Size checkedTarget(std::int64_t width, std::int64_t height) {
+  const bool fits = width <= INT_MAX && height <= INT_MAX &&
+                    static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <= imaging::kMaxPixels;
+  if (!fits)
+    throw std::runtime_error("output size " + std::to_string(width) + "x" + std::to_string(height) +
+                             " is over the limit of " + std::to_string(imaging::kMaxPixels) + " pixels");
+  return {static_cast<int>(width), static_cast<int>(height)};
+}
+
+ResizeOutcome processFile(const std::string& path, ResizeMode mode, int width, int height, int percent,
+                          int jpgQuality) {
+  ResizeOutcome outcome;
+  outcome.path = path;
+  const fs::path input = pathFromUtf8(path);
+  std::error_code error;
+  const fs::file_status status = fs::status(input, error);
+  if (status.type() == fs::file_type::not_found || (!error && !fs::is_regular_file(status))) {
+    outcome.error = std::string(kErrorMissing);
+    return outcome;
+  }
+  if (error) throw fs::filesystem_error("cannot test", input, error);
+
+  const std::vector<std::uint8_t> bytes = readWholeFile(input);
+  const auto oldBytes = static_cast<std::int64_t>(bytes.size());
+  const std::string extension = asciiLower(extensionOf(path));
+  const auto chooseTarget = [&](imaging::Size source) {
+    const auto [targetWidth, targetHeight] = targetDims(source.width, source.height, mode, width, height, percent);
+    if (targetWidth == source.width && targetHeight == source.height) return source;
+    return checkedTarget(targetWidth, targetHeight);
+  };
+  const std::optional<imaging::Converted> converted =
+      imaging::convert(bytes, chooseTarget, {formatForExtension(extension), jpgQuality});
+  if (!converted) {
+    outcome.oldBytes = oldBytes;
+    outcome.error = std::string(kErrorUnsupported);
+    return outcome;
+  }
+
+  outcome.ok = true;
+  outcome.oldBytes = oldBytes;
+  outcome.oldWidth = converted->source.width;
+  outcome.oldHeight = converted->source.height;
+  if (converted->target == converted->source) {
+    outcome.newBytes = oldBytes;
+    outcome.newWidth = converted->source.width;
+    outcome.newHeight = converted->source.height;
+    outcome.unchanged = true;
+    return outcome;
+  }
+
+  const std::string outputExtension = extension.empty() ? ".png" : extension;
+  const auto nameFor = [&](int number) {
+    return outputName(path, converted->target.width, converted->target.height, outputExtension, number);
+  };
+  const fs::path written = writeUnderFreeName(converted->encoded, nameFor, firstFreeNumber(nameFor));
+  outcome.newBytes = static_cast<std::int64_t>(converted->encoded.size());
+  outcome.newWidth = converted->target.width;
+  outcome.newHeight = converted->target.height;
+  outcome.outputPath = utf8FromPath(written);
+  return outcome;
+}
+
+std::vector<ResizeOutcome> runBatch(const std::vector<std::string>& files, ResizeMode mode, int width, int height,
+                                    int percent, int jpgQuality, const RunControl& control) {
+  std::vector<ResizeOutcome> outcomes;
+  outcomes.reserve(files.size());
+  for (std::size_t index = 0; index < files.size(); ++index) {
+    if (control.stop.stop_requested()) break;
+    if (control.onFileStart) control.onFileStart(index, files.size(), files[index]);
+    outcomes.push_back(ResizeOps::_resizeOne(files[index], mode, width, height, percent, jpgQuality));
+  }
+  return outcomes;
+}
+
+}  // namespace
+
+std::pair<std::int64_t, std::int64_t> targetDims(std::int64_t sw, std::int64_t sh, ResizeMode mode,
+                                                 std::int64_t tw, std::int64_t th, std::int64_t percent) {
+  switch (mode) {
+    case ResizeMode::width:
+      if (tw > 0 && sw > 0) return {tw, atLeastOne(roundHalfAway(static_cast<double>(sh * tw) / static_cast<double>(sw)))};
+      break;
+    case ResizeMode::height:
+      if (th > 0 && sh > 0) return {atLeastOne(roundHalfAway(static_cast<double>(sw * th) / static_cast<double>(sh))), th};
+      break;
+    case ResizeMode::fit:
+      if (tw > 0 && th > 0 && (sw > tw || sh > th)) {
+        const double ratio = std::min(static_cast<double>(tw) / static_cast<double>(sw),
+                                      static_cast<double>(th) / static_cast<double>(sh));
+        return {atLeastOne(roundHalfAway(static_cast<double>(sw) * ratio)),
+                atLeastOne(roundHalfAway(static_cast<double>(sh) * ratio))};
+      }
+      break;
+    case ResizeMode::percent: {
+      const double factor = static_cast<double>(std::clamp<std::int64_t>(percent, 1, 400)) / 100.0;
+      return {atLeastOne(roundHalfAway(static_cast<double>(sw) * factor)),
+              atLeastOne(roundHalfAway(static_cast<double>(sh) * factor))};
+    }
+  }
+  return {sw, sh};
+}
+
+std::string percentChange(std::int64_t oldBytes, std::int64_t newBytes) {
+  if (oldBytes < 1) return "";
+  const double change = (1.0 - static_cast<double>(newBytes) / static_cast<double>(oldBytes)) * 100.0;
+  if (change >= 0.5) return "\u2212" + std::to_string(roundHalfAway(change)) + "%";
+  if (change > -0.5) return "0%";
+  return "+" + std::to_string(roundHalfAway(-change)) + "%";
+}
+
+std::string formatBytes(std::int64_t bytes) {
+  static constexpr std::array<const char*, 5> kUnits = {"B", "KB", "MB", "GB", "TB"};
+  auto value = static_cast<double>(bytes);
+  std::size_t unit = 0;
+  while (value >= 1000 && unit < kUnits.size() - 1) {
+    value /= 1000;
+    ++unit;
+  }
+  // to_chars, unlike printf, ignores the process locale: the point is always ".".
+  std::array<char, 64> text{};
+  const auto result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed,
+                                    unit == 0 ? 0 : 1);
+  return std::string(text.data(), result.ptr) + " " + kUnits[unit];
+}
+
+mornel::Future<std::vector<ResizeOutcome>> ResizeOps::resize(std::vector<std::string> files, ResizeMode mode,
+                                                            int width, int height, int percent, int jpgQuality,
+                                                            RunControl control) {
+  auto promise = std::make_shared<mornel::Promise<std::vector<ResizeOutcome>>>();
+  auto future = promise->future();
+  auto work = [promise, files = std::move(files), mode, width, height, percent, jpgQuality,
+               control = std::move(control)]() mutable {
+    try {
+      std::vector<ResizeOutcome> outcomes = runBatch(files, mode, width, height, percent, jpgQuality, control);
+      // Whatever the caller's callback holds is released before the caller learns the run is over.
+      control = {};
+      promise->setValue(std::move(outcomes));
+    } catch (...) {
+      control = {};
+      promise->setError(std::current_exception());
+    }
+  };
+  try {
+    std::thread(std::move(work)).detach();
+  } catch (...) {
+    promise->setError(std::current_exception());
+  }
+  return future;
+}
+
+ResizeOutcome ResizeOps::_resizeOne(const std::string& path, ResizeMode mode, int width, int height, int percent,
+                                    int jpgQuality) {
+  std::string failure;
+  try {
+    return processFile(path, mode, width, height, percent, jpgQuality);
+  } catch (const std::bad_alloc&) {
+    failure = "not enough memory";
+  } catch (const std::exception& error) {
+    failure = error.what();
+  } catch (...) {
+    failure = "unknown failure";
+  }
+  ResizeOutcome outcome;
+  outcome.path = path;
+  outcome.error = std::move(failure);
+  return outcome;
+}
+
+std::string ResizeOps::_outputPath(const std::string& path, std::int64_t width, std::int64_t height,
+                                   const std::string& extension) {
+  const auto nameFor = [&](int number) { return outputName(path, width, height, extension, number); };
+  return utf8FromPath(nameFor(firstFreeNumber(nameFor)));
+}
+
+}  // namespace photo_scaler

@@ -1,0 +1,102 @@
+#include "logic/output_file.h"
+
+#include <random>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "logic/file_platform.h"
+
+namespace photo_scaler {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct NameParts {
+  std::string base;
+  std::string extension;  // with its dot, or empty
+};
+
+NameParts splitName(const std::string& name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {name, ""};
+  return {name.substr(0, dot), name.substr(dot)};
+}
+
+std::string lastComponent(const std::string& path) { return utf8FromPath(pathFromUtf8(path).filename()); }
+
+// A hidden name that no output ever has, so a crash between writing and renaming leaves no file
+// that looks finished.
+fs::path temporaryName(const fs::path& folder) {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string name = ".photo_scaler-";
+  for (std::uint64_t bits = random(), i = 0; i < 16; ++i, bits >>= 4) name += kDigits[bits & 15];
+  return folder / (name + ".tmp");
+}
+
+fs::path writeTemporary(const fs::path& folder, std::span<const std::uint8_t> bytes) {
+  constexpr int kAttempts = 16;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    fs::path temporary = temporaryName(folder);
+    if (file_platform::writeNewFile(temporary, bytes) == file_platform::NameClaim::claimed) return temporary;
+  }
+  throw std::runtime_error("cannot find a free temporary name in " + utf8FromPath(folder));
+}
+
+}  // namespace
+
+fs::path pathFromUtf8(const std::string& path) {
+#ifdef _WIN32
+  return fs::path(std::u8string(path.begin(), path.end()));
+#else
+  // Any bytes are a valid name here, UTF-8 or not.
+  return fs::path(path);
+#endif
+}
+
+std::string utf8FromPath(const fs::path& path) {
+#ifdef _WIN32
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+#else
+  return path.string();
+#endif
+}
+
+std::string extensionOf(const std::string& path) { return splitName(lastComponent(path)).extension; }
+
+fs::path outputName(const std::string& inputPath, std::int64_t width, std::int64_t height,
+                    const std::string& extension, int number) {
+  std::string name = splitName(lastComponent(inputPath)).base + "_" + std::to_string(width) + "x" +
+                     std::to_string(height);
+  if (number > 1) name += " (" + std::to_string(number) + ")";
+  return pathFromUtf8(inputPath).parent_path() / pathFromUtf8(name + extension);
+}
+
+int firstFreeNumber(const std::function<fs::path(int)>& nameFor, int first) {
+  for (int number = first;; ++number) {
+    const fs::path name = nameFor(number);
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(name, error);
+    if (status.type() == fs::file_type::not_found) return number;
+    if (error) throw fs::filesystem_error("cannot test", name, error);
+  }
+}
+
+fs::path writeUnderFreeName(std::span<const std::uint8_t> bytes, const std::function<fs::path(int)>& nameFor,
+                            int first) {
+  const fs::path temporary = writeTemporary(nameFor(first).parent_path(), bytes);
+  try {
+    // The rename is the only test that counts: a name taken after it was planned is skipped here.
+    for (int number = first;; ++number) {
+      fs::path name = nameFor(number);
+      if (file_platform::moveWithoutReplace(temporary, name) == file_platform::NameClaim::claimed) return name;
+    }
+  } catch (...) {
+    file_platform::removeQuietly(temporary);
+    throw;
+  }
+}
+
+}  // namespace photo_scaler

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace photo_scaler {
+
+// Our paths are UTF-8 strings; these give and take the file system's own form (wide on Windows).
+std::filesystem::path pathFromUtf8(const std::string& path);
+std::string utf8FromPath(const std::filesystem::path& path);
+
+// The part of the last component from its last "." on, unless that dot starts the component.
+std::string extensionOf(const std::string& path);
+
+// The output names of an input, in the order they are tried: number 1 is "b_WxH.e" next to the
+// input, number n from 2 on "b_WxH (n).e". `extension` includes its dot.
+std::filesystem::path outputName(const std::string& inputPath, std::int64_t width, std::int64_t height,
+                                 const std::string& extension, int number);
+
+// The first number from `first` on whose name no entry of any kind (file, folder, link) has.
+int firstFreeNumber(const std::function<std::filesystem::path(int)>& nameFor, int first = 1);
+
+// Writes `bytes` under the name of `nameFor` for the first number from `first` on that is free at
+// the moment of writing, never replacing anything: the bytes go to a temporary file in the target
+// folder, are flushed to the device, and the file is then renamed without replace, so a name taken
+// since it was planned moves on to the next number. Nothing is left behind on failure. Returns the
+// name written.
+std::filesystem::path writeUnderFreeName(std::span<const std::uint8_t> bytes,
+                                         const std::function<std::filesystem::path(int)>& nameFor, int first);
+
+}  // namespace photo_scaler
