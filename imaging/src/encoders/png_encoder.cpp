@@ -1,0 +1,272 @@
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <zlib.h>
+
+#include "imaging/encode.h"
+#include "pixel_convert.h"
+
+namespace imaging {
+
+namespace {
+
+constexpr int kCompressionLevel = 6;
+constexpr std::size_t kMaxChunkData = 256 * 1024;
+
+enum ColourType : std::uint8_t { kGray = 0, kRgb = 2, kPalette = 3, kGrayAlpha = 4, kRgba = 6 };
+
+// How every frame of the file is stored: one colour type and depth for all of them.
+struct Layout {
+  PixelFormat format = PixelFormat::Rgba8;
+  std::uint8_t colourType = kRgba;
+  std::uint8_t bitDepth = 8;
+};
+
+Layout layoutFor(PixelFormat format) {
+  switch (format) {
+    case PixelFormat::Gray8: return {format, kGray, 8};
+    case PixelFormat::GrayAlpha8: return {format, kGrayAlpha, 8};
+    case PixelFormat::Rgb8: return {format, kRgb, 8};
+    case PixelFormat::Indexed8: return {format, kPalette, 8};
+    case PixelFormat::Gray16: return {format, kGray, 16};
+    case PixelFormat::Rgba16: return {format, kRgba, 16};
+    default: return {PixelFormat::Rgba8, kRgba, 8};
+  }
+}
+
+// Frames keep their own format when they all share it (palette frames also their palette);
+// otherwise all become the 8-bit format that loses neither colour nor alpha of any frame.
+Layout chooseLayout(const Image& image) {
+  const Frame& first = image.frames.front();
+  const bool uniform = std::all_of(image.frames.begin(), image.frames.end(), [&](const Frame& frame) {
+    return frame.format == first.format && (frame.format != PixelFormat::Indexed8 || frame.palette == first.palette);
+  });
+  const bool paletteFits = first.format != PixelFormat::Indexed8 || (!first.palette.empty() && first.palette.size() <= 256);
+  if (uniform && paletteFits && first.format != PixelFormat::RgbaF32) return layoutFor(first.format);
+  bool colour = false;
+  bool alpha = false;
+  for (const Frame& frame : image.frames) {
+    const PixelFormat format = eightBitFormatFor(frame);
+    colour = colour || format == PixelFormat::Rgb8 || format == PixelFormat::Rgba8;
+    alpha = alpha || hasAlpha(format);
+  }
+  if (colour) return layoutFor(alpha ? PixelFormat::Rgba8 : PixelFormat::Rgb8);
+  return layoutFor(alpha ? PixelFormat::GrayAlpha8 : PixelFormat::Gray8);
+}
+
+void putU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void putU16(std::vector<std::uint8_t>& out, std::uint16_t value) {
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+  out.push_back(static_cast<std::uint8_t>(value));
+}
+
+class PngWriter {
+ public:
+  PngWriter() {
+    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    bytes_.assign(std::begin(kSignature), std::end(kSignature));
+  }
+
+  void chunk(const char (&type)[5], const std::uint8_t* data, std::size_t size) {
+    putU32(bytes_, static_cast<std::uint32_t>(size));
+    const std::size_t typeAt = bytes_.size();
+    bytes_.insert(bytes_.end(), type, type + 4);
+    if (size > 0) bytes_.insert(bytes_.end(), data, data + size);
+    const uLong crc = crc32_z(0, bytes_.data() + typeAt, size + 4);
+    putU32(bytes_, static_cast<std::uint32_t>(crc));
+  }
+  void chunk(const char (&type)[5], const std::vector<std::uint8_t>& data) { chunk(type, data.data(), data.size()); }
+
+  std::uint32_t nextSequence() { return sequence_++; }
+  std::vector<std::uint8_t> take() { return std::move(bytes_); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::uint32_t sequence_ = 0;
+};
+
+std::vector<std::uint8_t> deflateAll(const std::vector<std::uint8_t>& data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::vector<std::uint8_t> out(size);
+  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), kCompressionLevel) != Z_OK)
+    throw EncodeError("PNG: compression failed");
+  out.resize(size);
+  return out;
+}
+
+std::uint8_t paeth(std::uint8_t left, std::uint8_t up, std::uint8_t upLeft) {
+  const int estimate = left + up - upLeft;
+  const int toLeft = std::abs(estimate - left);
+  const int toUp = std::abs(estimate - up);
+  const int toUpLeft = std::abs(estimate - upLeft);
+  if (toLeft <= toUp && toLeft <= toUpLeft) return left;
+  return toUp <= toUpLeft ? up : upLeft;
+}
+
+// Streams one frame's Paeth-filtered rows through zlib into IDAT chunks, or fdAT chunks that
+// start with their sequence number.
+class FrameDataWriter {
+ public:
+  enum class Kind { Idat, Fdat };
+
+  FrameDataWriter(PngWriter& png, Kind kind) : png_(png), kind_(kind) {
+    if (deflateInit(&stream_, kCompressionLevel) != Z_OK) throw EncodeError("PNG: compression failed");
+  }
+  ~FrameDataWriter() { deflateEnd(&stream_); }
+  FrameDataWriter(const FrameDataWriter&) = delete;
+  FrameDataWriter& operator=(const FrameDataWriter&) = delete;
+
+  void writeFrame(const Frame& frame, int bitDepth) {
+    const std::size_t stride = frame.stride();
+    const std::size_t pixelBytes = static_cast<std::size_t>(bytesPerPixel(frame.format));
+    std::vector<std::uint8_t> previous(stride, 0);
+    std::vector<std::uint8_t> current(stride);
+    std::vector<std::uint8_t> filtered(stride + 1);
+    filtered[0] = 4;  // Paeth
+    for (int y = 0; y < frame.height; ++y) {
+      std::memcpy(current.data(), frame.row(y), stride);
+      if (bitDepth == 16) toBigEndian16(current);
+      for (std::size_t i = 0; i < stride; ++i) {
+        const std::uint8_t left = i >= pixelBytes ? current[i - pixelBytes] : 0;
+        const std::uint8_t upLeft = i >= pixelBytes ? previous[i - pixelBytes] : 0;
+        filtered[i + 1] = static_cast<std::uint8_t>(current[i] - paeth(left, previous[i], upLeft));
+      }
+      feed(filtered.data(), filtered.size(), Z_NO_FLUSH);
+      std::swap(previous, current);
+    }
+    feed(nullptr, 0, Z_FINISH);
+    flushChunk();
+  }
+
+ private:
+  static void toBigEndian16(std::vector<std::uint8_t>& row) {
+    for (std::size_t i = 0; i + 1 < row.size(); i += 2) {
+      std::uint16_t sample;
+      std::memcpy(&sample, &row[i], 2);
+      row[i] = static_cast<std::uint8_t>(sample >> 8);
+      row[i + 1] = static_cast<std::uint8_t>(sample);
+    }
+  }
+
+  void feed(const std::uint8_t* data, std::size_t size, int flush) {
+    stream_.next_in = const_cast<Bytef*>(data);
+    stream_.avail_in = static_cast<uInt>(size);
+    std::array<std::uint8_t, 64 * 1024> out;
+    int status = Z_OK;
+    do {
+      stream_.next_out = out.data();
+      stream_.avail_out = static_cast<uInt>(out.size());
+      status = deflate(&stream_, flush);
+      if (status == Z_STREAM_ERROR) throw EncodeError("PNG: compression failed");
+      pending_.insert(pending_.end(), out.data(), out.data() + (out.size() - stream_.avail_out));
+      if (pending_.size() >= kMaxChunkData) flushChunk();
+    } while (stream_.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+  }
+
+  void flushChunk() {
+    if (pending_.empty()) return;
+    if (kind_ == Kind::Idat) {
+      png_.chunk("IDAT", pending_);
+    } else {
+      std::vector<std::uint8_t> data;
+      data.reserve(pending_.size() + 4);
+      putU32(data, png_.nextSequence());
+      data.insert(data.end(), pending_.begin(), pending_.end());
+      png_.chunk("fdAT", data);
+    }
+    pending_.clear();
+  }
+
+  PngWriter& png_;
+  Kind kind_;
+  z_stream stream_{};
+  std::vector<std::uint8_t> pending_;
+};
+
+// The delay as a fraction that fits the fcTL fields.
+std::pair<std::uint16_t, std::uint16_t> delayFraction(int delayMs) {
+  const int milliseconds = std::max(delayMs, 0);
+  if (milliseconds <= 0xffff) return {static_cast<std::uint16_t>(milliseconds), 1000};
+  return {static_cast<std::uint16_t>(std::min(milliseconds / 10, 0xffff)), 100};
+}
+
+void writeFrameControl(PngWriter& png, const Frame& frame) {
+  std::vector<std::uint8_t> data;
+  putU32(data, png.nextSequence());
+  putU32(data, static_cast<std::uint32_t>(frame.width));
+  putU32(data, static_cast<std::uint32_t>(frame.height));
+  putU32(data, 0);  // x offset
+  putU32(data, 0);  // y offset
+  const auto [numerator, denominator] = delayFraction(frame.delayMs);
+  putU16(data, numerator);
+  putU16(data, denominator);
+  data.push_back(0);  // dispose: none
+  data.push_back(0);  // blend: source, every frame is a whole picture
+  png.chunk("fcTL", data);
+}
+
+void writeHeader(PngWriter& png, const Image& image, const Layout& layout) {
+  std::vector<std::uint8_t> header;
+  putU32(header, static_cast<std::uint32_t>(image.width()));
+  putU32(header, static_cast<std::uint32_t>(image.height()));
+  header.insert(header.end(), {layout.bitDepth, layout.colourType, 0, 0, 0});
+  png.chunk("IHDR", header);
+
+  if (!image.icc.empty()) {
+    static constexpr char kName[] = "ICC Profile";
+    std::vector<std::uint8_t> data(kName, kName + sizeof kName);  // keeps the terminating zero
+    data.push_back(0);                                             // compression method: deflate
+    const std::vector<std::uint8_t> compressed = deflateAll(image.icc);
+    data.insert(data.end(), compressed.begin(), compressed.end());
+    png.chunk("iCCP", data);
+  }
+  if (layout.colourType == kPalette) {
+    const std::vector<Rgba>& palette = image.frames.front().palette;
+    std::vector<std::uint8_t> colours;
+    std::vector<std::uint8_t> alphas;
+    for (const Rgba& colour : palette) {
+      colours.insert(colours.end(), colour.begin(), colour.begin() + 3);
+      alphas.push_back(colour[3]);
+    }
+    png.chunk("PLTE", colours);
+    while (!alphas.empty() && alphas.back() == 255) alphas.pop_back();
+    if (!alphas.empty()) png.chunk("tRNS", alphas);
+  }
+  if (!image.exif.empty()) png.chunk("eXIf", image.exif);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodePng(const Image& image) {
+  if (image.frames.empty() || image.width() <= 0 || image.height() <= 0) throw EncodeError("PNG: the image has no pixels");
+  const Layout layout = chooseLayout(image);
+  const bool animated = image.frames.size() > 1;
+  PngWriter png;
+  writeHeader(png, image, layout);
+  if (animated) {
+    std::vector<std::uint8_t> control;
+    putU32(control, static_cast<std::uint32_t>(image.frames.size()));
+    putU32(control, static_cast<std::uint32_t>(std::max(image.loopCount, 0)));
+    png.chunk("acTL", control);
+  }
+  for (std::size_t index = 0; index < image.frames.size(); ++index) {
+    const Frame& source = image.frames[index];
+    if (source.width != image.width() || source.height != image.height())
+      throw EncodeError("PNG: the frames of an animation differ in size");
+    Frame storage;
+    const Frame& frame = asEightBit(source, layout.format, storage);
+    if (animated) writeFrameControl(png, frame);
+    FrameDataWriter data(png, index == 0 ? FrameDataWriter::Kind::Idat : FrameDataWriter::Kind::Fdat);
+    data.writeFrame(frame, layout.bitDepth);
+  }
+  png.chunk("IEND", nullptr, 0);
+  return png.take();
+}
+
+}  // namespace imaging
