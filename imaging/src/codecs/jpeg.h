@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "imaging/codec.h"
+
+namespace imaging::codecs {
+
+// A JPEG read in two steps: the header first (size, orientation, metadata, the pixel limit), then
+// rows as they are decoded, optionally shrunk on load by the DCT. Damaged data throws DecodeError.
+class JpegReader {
+ public:
+  explicit JpegReader(Bytes bytes);
+  ~JpegReader();
+  JpegReader(const JpegReader&) = delete;
+  JpegReader& operator=(const JpegReader&) = delete;
+
+  Size storedSize() const;
+  int orientation() const;
+  std::vector<std::uint8_t> exif() const;  // as stored, orientation tag included
+  std::vector<std::uint8_t> icc() const;
+
+  // Begins decoding at 1/scaleDenominator of the stored size (1, 2, 4 or 8).
+  void start(int scaleDenominator);
+  Size outputSize() const;
+  PixelFormat outputFormat() const;  // Gray8 or Rgb8
+  // Decodes up to `count` further rows into consecutive rows of `destination`; returns how many.
+  int readRows(std::uint8_t* destination, int count);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace imaging::codecs

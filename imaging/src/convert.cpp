@@ -1,0 +1,154 @@
+#include "imaging/convert.h"
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "codecs/decoders.h"
+#include "codecs/jpeg.h"
+#include "exif.h"
+#include "imaging/resample.h"
+#include "resample_rows.h"
+
+namespace imaging {
+
+namespace {
+
+// Rows handed from the decoding thread to the resampling one in batches, so the hand-over costs
+// little next to the work; a few batches in flight keep both threads busy and memory small.
+constexpr int kBatchRows = 16;
+constexpr std::size_t kBatchesInFlight = 4;
+
+struct Batch {
+  std::vector<std::uint8_t> rows;
+  int count = 0;
+};
+
+// A bounded hand-over between one producer and one consumer; an empty batch ends the stream.
+class BatchQueue {
+ public:
+  void push(Batch batch) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return full_.size() < kBatchesInFlight || closed_; });
+    full_.push_back(std::move(batch));
+    changed_.notify_all();
+  }
+
+  Batch pop() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !full_.empty(); });
+    Batch batch = std::move(full_.front());
+    full_.pop_front();
+    changed_.notify_all();
+    return batch;
+  }
+
+  // The consumer gives up early: the producer must not wait for room any more.
+  void close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Batch> full_;
+  bool closed_ = false;
+};
+
+// The largest DCT shrink (1/2, 1/4, 1/8) that still leaves at least twice the target on both
+// axes, so the cubic kernel does the final, quality-defining reduction.
+int shrinkOnLoad(Size stored, Size target) {
+  for (int denominator : {8, 4, 2}) {
+    const auto scaled = [&](int side) { return (side + denominator - 1) / denominator; };
+    if (scaled(stored.width) >= 2 * target.width && scaled(stored.height) >= 2 * target.height) return denominator;
+  }
+  return 1;
+}
+
+// Decodes on a second thread while this one resamples, so a large photo keeps both cores busy
+// and only a few rows of it exist at any time.
+Frame decodeResampled(codecs::JpegReader& reader, Size target) {
+  const Size decoded = reader.outputSize();
+  const PixelFormat format = reader.outputFormat();
+  const std::size_t stride = static_cast<std::size_t>(decoded.width) * bytesPerPixel(format);
+  Frame result = Frame::allocate(target.width, target.height, format);
+  const auto resampler = makeRowResampler(decoded, target, format);
+  std::vector<std::uint8_t> intermediate(resampler->intermediateRowBytes());
+
+  BatchQueue queue;
+  std::exception_ptr decodeFailure;
+  std::thread decoder([&] {
+    try {
+      for (int done = 0; done < decoded.height;) {
+        Batch batch{std::vector<std::uint8_t>(stride * kBatchRows), 0};
+        batch.count = reader.readRows(batch.rows.data(), kBatchRows);
+        if (batch.count == 0) throw DecodeError("invalid JPEG: the data ends before the image is complete");
+        done += batch.count;
+        queue.push(std::move(batch));
+      }
+    } catch (...) {
+      decodeFailure = std::current_exception();
+    }
+    queue.push({});
+  });
+
+  std::exception_ptr resampleFailure;
+  try {
+    for (Batch batch = queue.pop(); batch.count > 0; batch = queue.pop())
+      for (int row = 0; row < batch.count; ++row) {
+        resampler->horizontal(batch.rows.data() + row * stride, intermediate.data());
+        resampler->addRow(intermediate.data(), result);
+      }
+  } catch (...) {
+    resampleFailure = std::current_exception();
+    queue.close();
+  }
+  decoder.join();
+  if (decodeFailure) std::rethrow_exception(decodeFailure);
+  if (resampleFailure) std::rethrow_exception(resampleFailure);
+  return result;
+}
+
+// A JPEG is sized from its header alone, shrunk on load and streamed into the resampler; turning
+// it upright happens on the small result, which is the same as resampling the turned picture.
+Converted convertJpeg(Bytes bytes, const std::function<Size(Size)>& chooseTarget, const EncodeOptions& options) {
+  codecs::JpegReader reader(bytes);
+  const int orientation = reader.orientation();
+  const Size stored = reader.storedSize();
+  Converted result{orientedSize(stored, orientation), {}, {}};
+  result.target = chooseTarget(result.source);
+  if (result.target == result.source) return result;
+  if (result.target.width <= 0 || result.target.height <= 0)
+    throw std::invalid_argument("resize: target size has no pixels");
+
+  const Size storedTarget = orientedSize(result.target, orientation);
+  reader.start(shrinkOnLoad(stored, storedTarget));
+  Image image;
+  image.frames.push_back(orientFrame(decodeResampled(reader, storedTarget), orientation));
+  image.exif = reader.exif();
+  removeExifOrientation(image.exif);
+  image.icc = reader.icc();
+  result.encoded = encode(image, options);
+  return result;
+}
+
+}  // namespace
+
+std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
+                                 const EncodeOptions& options) {
+  if (codecs::sniffJpeg(bytes)) return convertJpeg(bytes, chooseTarget, options);
+  std::optional<Image> image = decodeAny(bytes);
+  if (!image) return std::nullopt;
+  Converted result{{image->width(), image->height()}, {}, {}};
+  result.target = chooseTarget(result.source);
+  if (result.target == result.source) return result;
+  result.encoded = encode(resize(*image, result.target.width, result.target.height), options);
+  return result;
+}
+
+}  // namespace imaging

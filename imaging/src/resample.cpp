@@ -1,0 +1,303 @@
+#include "imaging/resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "exif.h"
+#include "resample_rows.h"
+
+namespace imaging {
+
+namespace {
+
+// Catmull-Rom: Keys' cubic convolution with a = -0.5, reaching two source pixels either side.
+constexpr double kCubicSupport = 2.0;
+
+double cubic(double x) {
+  constexpr double a = -0.5;
+  x = std::abs(x);
+  if (x < 1.0) return ((a + 2.0) * x - (a + 3.0)) * x * x + 1.0;
+  if (x < 2.0) return (((x - 5.0) * x + 8.0) * x - 4.0) * a;
+  return 0.0;
+}
+
+// 8-bit samples are weighed in fixed point with 22 fraction bits: a sum of 255 times weights whose
+// magnitudes add up to less than 2 stays below 2^31, with room for the rounding half.
+constexpr int kPrecisionBits = 22;
+
+struct FixedPoint {
+  using Sample = std::uint8_t;
+  using Weight = std::int32_t;
+  static constexpr Weight kStart = Weight{1} << (kPrecisionBits - 1);
+  static Weight weight(double w) { return static_cast<Weight>(std::lround(w * (1 << kPrecisionBits))); }
+  static Sample finish(Weight sum) { return static_cast<Sample>(std::clamp(sum >> kPrecisionBits, 0, 255)); }
+};
+
+// 16-bit and float samples are kept as float, which holds 16-bit values without loss, and summed
+// in double, so that weights adding up to one give a flat float area back bit for bit.
+struct RealValued {
+  using Sample = float;
+  using Weight = double;
+  static constexpr Weight kStart = 0.0;
+  static Weight weight(double w) { return w; }
+  static Sample finish(Weight sum) { return static_cast<Sample>(sum); }
+};
+
+// Which source pixels make each target pixel along one axis, and with what weight. The kernel
+// widens with the reduction factor so that every source pixel contributes; weights add up to one
+// per target pixel, so flat areas stay exactly flat.
+template <typename Weight>
+struct Axis {
+  int taps = 0;  // room per target pixel in `weights`
+  std::vector<int> first;
+  std::vector<int> count;
+  std::vector<Weight> weights;
+};
+
+template <typename Arithmetic>
+Axis<typename Arithmetic::Weight> cubicAxis(int sourceSize, int targetSize) {
+  const double scale = static_cast<double>(sourceSize) / targetSize;
+  const double filterScale = std::max(scale, 1.0);
+  const double support = kCubicSupport * filterScale;
+  Axis<typename Arithmetic::Weight> axis;
+  axis.taps = static_cast<int>(std::ceil(support)) * 2 + 1;
+  axis.first.resize(targetSize);
+  axis.count.resize(targetSize);
+  axis.weights.resize(static_cast<std::size_t>(targetSize) * axis.taps);
+  std::vector<double> real(axis.taps);
+  for (int out = 0; out < targetSize; ++out) {
+    const double center = (out + 0.5) * scale;
+    const int first = std::max(static_cast<int>(center - support + 0.5), 0);
+    const int end = std::min(static_cast<int>(center + support + 0.5), sourceSize);
+    const int count = std::clamp(end - first, 0, axis.taps);
+    double total = 0.0;
+    for (int i = 0; i < count; ++i) total += real[i] = cubic((first + i - center + 0.5) / filterScale);
+    for (int i = 0; i < count; ++i)
+      axis.weights[static_cast<std::size_t>(out) * axis.taps + i] = Arithmetic::weight(total != 0.0 ? real[i] / total : 0.0);
+    axis.first[out] = first;
+    axis.count[out] = count;
+  }
+  return axis;
+}
+
+template <typename T>
+T readSample(const std::uint8_t* bytes) {
+  T value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+template <typename T>
+void writeSample(std::uint8_t* bytes, T value) {
+  std::memcpy(bytes, &value, sizeof value);
+}
+
+std::uint8_t divideBy255(unsigned value) { return static_cast<std::uint8_t>((value + 128 + ((value + 128) >> 8)) >> 8); }
+
+// How a pixel format is stored and weighed. Colours are weighed premultiplied by alpha, so a
+// transparent pixel lends no colour to its neighbours.
+template <int ChannelCount, typename Stored, bool WithAlpha>
+struct Layout {
+  static constexpr int kChannels = ChannelCount;
+  static constexpr bool kAlpha = WithAlpha;
+  static constexpr bool kEightBit = std::is_same_v<Stored, std::uint8_t>;
+  using Arithmetic = std::conditional_t<kEightBit, FixedPoint, RealValued>;
+  using Sample = typename Arithmetic::Sample;
+  static constexpr float kOpaque = std::is_same_v<Stored, std::uint16_t> ? 65535.0f : 1.0f;
+
+  static void load(const std::uint8_t* in, Sample* out, int width) {
+    for (int x = 0; x < width; ++x, in += kChannels * sizeof(Stored), out += kChannels) {
+      if constexpr (kEightBit) {
+        const unsigned alpha = kAlpha ? in[kChannels - 1] : 255u;
+        for (int c = 0; c < kChannels; ++c) out[c] = kAlpha && c < kChannels - 1 ? divideBy255(in[c] * alpha) : in[c];
+      } else {
+        const float alpha = kAlpha ? readSample<Stored>(in + (kChannels - 1) * sizeof(Stored)) / kOpaque : 1.0f;
+        for (int c = 0; c < kChannels; ++c) {
+          const float value = static_cast<float>(readSample<Stored>(in + c * sizeof(Stored)));
+          out[c] = kAlpha && c < kChannels - 1 ? value * alpha : value;
+        }
+      }
+    }
+  }
+
+  static void store(const Sample* in, std::uint8_t* out, int width) {
+    for (int x = 0; x < width; ++x, in += kChannels, out += kChannels * sizeof(Stored)) {
+      if constexpr (kEightBit) {
+        const unsigned alpha = kAlpha ? in[kChannels - 1] : 255u;
+        for (int c = 0; c < kChannels; ++c) {
+          const bool colour = kAlpha && c < kChannels - 1 && alpha != 255;
+          out[c] = !colour ? in[c] : alpha == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, 255u * in[c] / alpha));
+        }
+      } else {
+        const float alpha = kAlpha ? std::clamp(in[kChannels - 1], 0.0f, kOpaque) : kOpaque;
+        for (int c = 0; c < kChannels; ++c) {
+          float value = in[c];
+          if (kAlpha && c < kChannels - 1) value = alpha > 0.0f ? value * (kOpaque / alpha) : 0.0f;
+          if (kAlpha && c == kChannels - 1) value = alpha;
+          if constexpr (std::is_same_v<Stored, std::uint16_t>)
+            writeSample(out + c * sizeof(Stored), static_cast<Stored>(std::lround(std::clamp(value, 0.0f, kOpaque))));
+          else
+            writeSample(out + c * sizeof(Stored), value);
+        }
+      }
+    }
+  }
+};
+
+template <typename Format>
+class CubicResampler final : public RowResampler {
+  using Arithmetic = typename Format::Arithmetic;
+  using Sample = typename Arithmetic::Sample;
+  using Weight = typename Arithmetic::Weight;
+  static constexpr int kChannels = Format::kChannels;
+
+ public:
+  CubicResampler(Size source, Size target) : source_(source), target_(target) {
+    if (source.width != target.width) horizontal_ = cubicAxis<Arithmetic>(source.width, target.width);
+    if (source.height != target.height) {
+      vertical_ = cubicAxis<Arithmetic>(source.height, target.height);
+      ring_.resize(static_cast<std::size_t>(vertical_.taps) * rowSamples());
+      sums_.resize(rowSamples());
+    }
+    unpremultiplied_.resize(rowSamples());
+  }
+
+  std::size_t intermediateRowBytes() const override { return rowSamples() * sizeof(Sample); }
+
+  void horizontal(const std::uint8_t* sourceRow, std::uint8_t* intermediate) const override {
+    auto* out = reinterpret_cast<Sample*>(intermediate);
+    if (source_.width == target_.width) {
+      Format::load(sourceRow, out, source_.width);
+      return;
+    }
+    thread_local std::vector<Sample> loaded;
+    const Sample* in = reinterpret_cast<const Sample*>(sourceRow);
+    if (Format::kAlpha || !Format::kEightBit) {
+      loaded.resize(static_cast<std::size_t>(source_.width) * kChannels);
+      Format::load(sourceRow, loaded.data(), source_.width);
+      in = loaded.data();
+    }
+    for (int x = 0; x < target_.width; ++x, out += kChannels) {
+      const Weight* weights = &horizontal_.weights[static_cast<std::size_t>(x) * horizontal_.taps];
+      const Sample* pixel = in + static_cast<std::size_t>(horizontal_.first[x]) * kChannels;
+      Weight sums[kChannels];
+      std::fill_n(sums, kChannels, Arithmetic::kStart);
+      for (int k = 0, count = horizontal_.count[x]; k < count; ++k, pixel += kChannels)
+        for (int c = 0; c < kChannels; ++c) sums[c] += pixel[c] * weights[k];
+      for (int c = 0; c < kChannels; ++c) out[c] = Arithmetic::finish(sums[c]);
+    }
+  }
+
+  void addRow(const std::uint8_t* intermediate, Frame& target) override {
+    const auto* in = reinterpret_cast<const Sample*>(intermediate);
+    const int row = received_++;
+    if (source_.height == target_.height) {
+      Format::store(in, target.row(row), target_.width);
+      return;
+    }
+    std::copy_n(in, rowSamples(), ringRow(row));
+    while (emitted_ < target_.height && vertical_.first[emitted_] + vertical_.count[emitted_] <= received_)
+      emit(target);
+  }
+
+ private:
+  std::size_t rowSamples() const { return static_cast<std::size_t>(target_.width) * kChannels; }
+  Sample* ringRow(int row) { return ring_.data() + static_cast<std::size_t>(row % vertical_.taps) * rowSamples(); }
+
+  void emit(Frame& target) {
+    const int out = emitted_++;
+    const std::size_t samples = rowSamples();
+    std::fill(sums_.begin(), sums_.end(), Arithmetic::kStart);
+    const Weight* weights = &vertical_.weights[static_cast<std::size_t>(out) * vertical_.taps];
+    for (int k = 0; k < vertical_.count[out]; ++k) {
+      const Sample* in = ringRow(vertical_.first[out] + k);
+      const Weight weight = weights[k];
+      Weight* sums = sums_.data();
+      for (std::size_t i = 0; i < samples; ++i) sums[i] += in[i] * weight;
+    }
+    for (std::size_t i = 0; i < samples; ++i) unpremultiplied_[i] = Arithmetic::finish(sums_[i]);
+    Format::store(unpremultiplied_.data(), target.row(out), target_.width);
+  }
+
+  Size source_;
+  Size target_;
+  Axis<Weight> horizontal_;
+  Axis<Weight> vertical_;
+  std::vector<Sample> ring_;  // the last rows the vertical kernel may still need
+  std::vector<Weight> sums_;
+  std::vector<Sample> unpremultiplied_;
+  int received_ = 0;
+  int emitted_ = 0;
+};
+
+// Palette indices cannot be blended: each target pixel takes the source pixel under its centre.
+Frame nearestFrame(const Frame& frame, Size size) {
+  Frame result = Frame::allocate(size.width, size.height, frame.format);
+  result.palette = frame.palette;
+  const auto sourceIndex = [](int out, int sourceSize, int targetSize) {
+    return std::min(static_cast<int>((out + 0.5) * sourceSize / targetSize), sourceSize - 1);
+  };
+  std::vector<int> columns(size.width);
+  for (int x = 0; x < size.width; ++x) columns[x] = sourceIndex(x, frame.width, size.width);
+  const int pixelBytes = bytesPerPixel(frame.format);
+  for (int y = 0; y < size.height; ++y) {
+    const std::uint8_t* in = frame.row(sourceIndex(y, frame.height, size.height));
+    std::uint8_t* out = result.row(y);
+    for (int x = 0; x < size.width; ++x)
+      std::memcpy(out + x * pixelBytes, in + columns[x] * pixelBytes, pixelBytes);
+  }
+  return result;
+}
+
+}  // namespace
+
+std::unique_ptr<RowResampler> makeRowResampler(Size source, Size target, PixelFormat format) {
+  switch (format) {
+    case PixelFormat::Gray8: return std::make_unique<CubicResampler<Layout<1, std::uint8_t, false>>>(source, target);
+    case PixelFormat::GrayAlpha8: return std::make_unique<CubicResampler<Layout<2, std::uint8_t, true>>>(source, target);
+    case PixelFormat::Rgb8: return std::make_unique<CubicResampler<Layout<3, std::uint8_t, false>>>(source, target);
+    case PixelFormat::Rgba8: return std::make_unique<CubicResampler<Layout<4, std::uint8_t, true>>>(source, target);
+    case PixelFormat::Gray16: return std::make_unique<CubicResampler<Layout<1, std::uint16_t, false>>>(source, target);
+    case PixelFormat::Rgba16: return std::make_unique<CubicResampler<Layout<4, std::uint16_t, true>>>(source, target);
+    case PixelFormat::RgbaF32: return std::make_unique<CubicResampler<Layout<4, float, true>>>(source, target);
+    case PixelFormat::Indexed8: break;
+  }
+  throw std::invalid_argument("palette images are not resampled by rows");
+}
+
+Frame resizeFrame(const Frame& frame, Size size) {
+  if (size.width <= 0 || size.height <= 0)
+    throw std::invalid_argument("resize: target size " + std::to_string(size.width) + "x" +
+                                std::to_string(size.height) + " has no pixels");
+  if (frame.format == PixelFormat::Indexed8) return nearestFrame(frame, size);
+  Frame result = Frame::allocate(size.width, size.height, frame.format);
+  result.palette = frame.palette;
+  const auto resampler = makeRowResampler({frame.width, frame.height}, size, frame.format);
+  std::vector<std::uint8_t> intermediate(resampler->intermediateRowBytes());
+  for (int y = 0; y < frame.height; ++y) {
+    resampler->horizontal(frame.row(y), intermediate.data());
+    resampler->addRow(intermediate.data(), result);
+  }
+  return result;
+}
+
+Image resize(const Image& source, int width, int height) {
+  Image result;
+  result.exif = source.exif;
+  removeExifOrientation(result.exif);
+  result.icc = source.icc;
+  result.loopCount = source.loopCount;
+  result.frames.reserve(source.frames.size());
+  for (const Frame& frame : source.frames) {
+    result.frames.push_back(resizeFrame(frame, {width, height}));
+    result.frames.back().delayMs = frame.delayMs;
+  }
+  return result;
+}
+
+}  // namespace imaging

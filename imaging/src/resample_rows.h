@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "imaging/image.h"
+
+namespace imaging {
+
+// Cubic resampling of a frame streamed row by row, so a decoder can hand rows over as it produces
+// them and no whole source picture is ever held. Each row goes through two steps: `horizontal`
+// (pure, callable from any thread) and then `addRow` (in source order, on one thread), which fills
+// the target's rows as soon as their inputs are in. Not for Indexed8.
+class RowResampler {
+ public:
+  virtual ~RowResampler() = default;
+
+  // Bytes of one row between the two steps.
+  virtual std::size_t intermediateRowBytes() const = 0;
+  // A source row in the frame's layout to an intermediate row of the target's width.
+  virtual void horizontal(const std::uint8_t* sourceRow, std::uint8_t* intermediate) const = 0;
+  // The next intermediate row, top to bottom; `target` has the target size and the source format.
+  virtual void addRow(const std::uint8_t* intermediate, Frame& target) = 0;
+};
+
+std::unique_ptr<RowResampler> makeRowResampler(Size source, Size target, PixelFormat format);
+
+// One frame resampled to exactly `size`: cubic, or nearest neighbour for Indexed8.
+Frame resizeFrame(const Frame& frame, Size size);
+
+}  // namespace imaging
