@@ -1,10 +1,225 @@
-#include "codecs/decoders.h"
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "codecs/bytes.h"
+#include "codecs/decoders.h"
+#include "exif.h"
 
 namespace imaging::codecs {
 
-bool sniffTiff(Bytes bytes) { return startsWith(bytes, "II*\0") || startsWith(bytes, "MM\0*"); }
+namespace {
 
-std::optional<Image> decodeTiff(Bytes) { throw DecodeError("TIFF decoding is not available yet"); }
+constexpr const char* kFormat = "TIFF";
+
+// No single buffer libtiff allocates for us (a strip, a tile, a tag) may pass this.
+constexpr tmsize_t kMaxLibraryAllocation = tmsize_t{1} << 30;
+
+// The bytes libtiff reads from, and the first error it reported.
+struct MemoryFile {
+  Bytes bytes;
+  toff_t offset = 0;
+  std::string error = {};
+};
+
+MemoryFile& fileOf(thandle_t handle) { return *static_cast<MemoryFile*>(handle); }
+
+tmsize_t readMemory(thandle_t handle, void* buffer, tmsize_t size) {
+  MemoryFile& file = fileOf(handle);
+  if (size <= 0 || file.offset >= file.bytes.size()) return 0;
+  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(size), file.bytes.size() - file.offset);
+  std::memcpy(buffer, file.bytes.data() + file.offset, count);
+  file.offset += count;
+  return static_cast<tmsize_t>(count);
+}
+
+tmsize_t writeNothing(thandle_t, void*, tmsize_t) { return 0; }
+
+toff_t seekMemory(thandle_t handle, toff_t offset, int whence) {
+  MemoryFile& file = fileOf(handle);
+  toff_t base = 0;
+  if (whence == SEEK_CUR) base = file.offset;
+  if (whence == SEEK_END) base = file.bytes.size();
+  if (offset > ~toff_t{0} - base) return ~toff_t{0};
+  file.offset = base + offset;  // past the end is allowed; reads there return nothing
+  return file.offset;
+}
+
+int closeNothing(thandle_t) { return 0; }
+
+toff_t sizeOfMemory(thandle_t handle) { return fileOf(handle).bytes.size(); }
+
+int mapNothing(thandle_t, void**, toff_t*) { return 0; }
+
+void unmapNothing(thandle_t, void*, toff_t) {}
+
+int keepFirstError(TIFF*, void* userData, const char* module, const char* format, va_list arguments) {
+  auto& file = *static_cast<MemoryFile*>(userData);
+  if (file.error.empty()) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    file.error = module != nullptr && *module != '\0' ? std::string(module) + ": " + text : text;
+  }
+  return 1;
+}
+
+int ignoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TiffCloser {
+  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+
+struct OptionsFree {
+  void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+
+[[noreturn]] void fail(const MemoryFile& file, const std::string& fallback) {
+  throw DecodeError(std::string("invalid TIFF: ") + (file.error.empty() ? fallback : file.error));
+}
+
+// Some messages come from places that have no handle to route them through; keep them off stderr.
+void silenceGlobalHandlers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+  });
+}
+
+std::unique_ptr<TIFF, TiffCloser> open(MemoryFile& file) {
+  silenceGlobalHandlers();
+  std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibraryAllocation);
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), keepFirstError, &file);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignoreWarning, nullptr);
+  std::unique_ptr<TIFF, TiffCloser> tiff(TIFFClientOpenExt("memory", "rm", &file, readMemory, writeNothing, seekMemory,
+                                                           closeNothing, sizeOfMemory, mapNothing, unmapNothing,
+                                                           options.get()));
+  if (!tiff) fail(file, "cannot read the header");
+  return tiff;
+}
+
+struct Page {
+  Size stored;
+  int orientation = 1;
+  PixelFormat format = PixelFormat::Rgb8;
+};
+
+bool isReducedImage(TIFF* tiff) {
+  std::uint32_t subfileType = 0;
+  return TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &subfileType) == 1 && (subfileType & FILETYPE_REDUCEDIMAGE) != 0;
+}
+
+Page describe(TIFF* tiff, const MemoryFile& file) {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) != 1 || TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) != 1)
+    fail(file, "no image size");
+  checkPixelLimit(width, height, kFormat);
+
+  std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+  // The RGBA reader would take signed samples for unsigned ones and show a wrong picture.
+  if (sampleFormat == SAMPLEFORMAT_INT) fail(file, "signed samples are not supported");
+
+  std::uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+  std::uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+  std::uint16_t samplesPerPixel = 1;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+  std::uint16_t extraCount = 0;
+  std::uint16_t* extraTypes = nullptr;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
+  bool alpha = false;
+  for (int i = 0; i < extraCount && extraTypes != nullptr; ++i)
+    alpha = alpha || extraTypes[i] == EXTRASAMPLE_ASSOCALPHA || extraTypes[i] == EXTRASAMPLE_UNASSALPHA;
+  const bool gray = (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
+                    samplesPerPixel - extraCount == 1;
+
+  Page page;
+  page.stored = Size{static_cast<int>(width), static_cast<int>(height)};
+  page.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
+  page.format = alpha ? PixelFormat::Rgba8 : gray ? PixelFormat::Gray8 : PixelFormat::Rgb8;
+  return page;
+}
+
+// libtiff's RGBA reader covers every photometric, bit depth, compression and layout it knows; it
+// reduces 16-bit samples to 8 bits and hands out premultiplied alpha, which is undone here.
+Frame readPage(TIFF* tiff, const MemoryFile& file, const Page& page) {
+  char message[1024] = {};
+  if (TIFFRGBAImageOK(tiff, message) != 1) fail(file, message);
+
+  const auto pixelCount = static_cast<std::size_t>(page.stored.width) * static_cast<std::size_t>(page.stored.height);
+  std::vector<std::uint32_t> raster(pixelCount);
+  // Asking for the file's own orientation leaves the rows as stored, top first; turning them
+  // upright is done below like for every other format.
+  if (TIFFReadRGBAImageOriented(tiff, static_cast<std::uint32_t>(page.stored.width),
+                                static_cast<std::uint32_t>(page.stored.height), raster.data(), page.orientation,
+                                1) != 1)
+    fail(file, "cannot read the pixels");
+
+  Frame frame = Frame::allocate(page.stored.width, page.stored.height, page.format);
+  const int channels = channelCount(page.format);
+  std::uint8_t* out = frame.pixels.data();
+  for (const std::uint32_t abgr : raster) {
+    const std::uint32_t alpha = TIFFGetA(abgr);
+    std::uint32_t rgb[3] = {TIFFGetR(abgr), TIFFGetG(abgr), TIFFGetB(abgr)};
+    if (page.format == PixelFormat::Rgba8)
+      for (std::uint32_t& sample : rgb)
+        sample = alpha == 0 ? 0 : std::min<std::uint32_t>(255, (sample * 255 + alpha / 2) / alpha);
+    for (int c = 0; c < std::min(channels, 3); ++c) out[c] = static_cast<std::uint8_t>(rgb[c]);
+    if (channels == 4) out[3] = static_cast<std::uint8_t>(alpha);
+    out += channels;
+  }
+  return page.orientation == 1 ? frame : orientFrame(frame, page.orientation);
+}
+
+std::vector<std::uint8_t> iccProfile(TIFF* tiff) {
+  std::uint32_t length = 0;
+  const std::uint8_t* profile = nullptr;
+  if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &length, &profile) != 1 || profile == nullptr) return {};
+  return std::vector<std::uint8_t>(profile, profile + length);
+}
+
+}  // namespace
+
+bool sniffTiff(Bytes bytes) {
+  return startsWith(bytes, "II*\0") || startsWith(bytes, "MM\0*") || startsWith(bytes, "II+\0") ||
+         startsWith(bytes, "MM\0+");
+}
+
+// Every page of the first page's upright size and pixel layout is a frame; other pages
+// (thumbnails, previews, unrelated scans) are left out, since the frames of an image share both.
+std::optional<Image> decodeTiff(Bytes bytes) {
+  MemoryFile file{bytes};
+  const auto tiff = open(file);
+  Image image;
+  Size size;
+  PixelFormat format = PixelFormat::Rgb8;
+  do {
+    if (!image.frames.empty() && isReducedImage(tiff.get())) continue;
+    const Page page = describe(tiff.get(), file);
+    const Size upright = orientedSize(page.stored, page.orientation);
+    if (image.frames.empty()) {
+      size = upright;
+      format = page.format;
+      image.icc = iccProfile(tiff.get());
+    } else if (upright != size || page.format != format) {
+      continue;
+    }
+    checkDecodedBudget(image.frames.size() + 1, page.stored.width, page.stored.height, page.format, kFormat);
+    image.frames.push_back(readPage(tiff.get(), file, page));
+  } while (TIFFReadDirectory(tiff.get()) == 1);
+  if (image.frames.empty()) return std::nullopt;
+  return image;
+}
 
 }  // namespace imaging::codecs
