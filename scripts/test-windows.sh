@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the Win32 code and its tests with the mingw-w64 cross compiler and runs them under Wine,
+# in a fresh Wine prefix and on a virtual X display (the window tests create real windows).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh windows
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+started=$SECONDS
+
+WINEPREFIX=$(mktemp -d)
+export WINEPREFIX
+export WINEDEBUG=-all
+# No Mono or Gecko: nothing here needs .NET or HTML, and their installers would only cost time.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+
+tests=(build/windows/core/core_win32_tests.exe build/windows/host/host_tests.exe)
+
+# One display and one wineserver for the prefix set-up and every test executable; the exit code
+# is the first failing executable's.
+xvfb-run --auto-servernum --server-args="-screen 0 2560x1600x24" bash -c '
+  wine=$1 wineserver=$2
+  shift 2
+  "$wine" wineboot --init >/dev/null 2>&1
+  "$wineserver" -w
+  status=0
+  for test in "$@"; do
+    echo "== $test"
+    "$wine" "$test" --gtest_brief=1 || { code=$?; echo "== $test failed (exit code $code)"; [[ $status -ne 0 ]] || status=$code; }
+  done
+  "$wineserver" -k 2>/dev/null || true
+  exit $status
+' windows-tests "$wine" "$wineserver" "${tests[@]}"
+
+echo "Windows tests passed under Wine in $((SECONDS - started)) s (fresh prefix included)."
