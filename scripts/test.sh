@@ -11,3 +11,4 @@ scripts/setup.sh build test
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset"
+[[ "$preset" == sanitize ]] || scripts/test-windows.sh
