@@ -7,7 +7,7 @@ declare -A groups=(
   [build]="cmake ninja-build g++ pkg-config libjpeg62-turbo-dev libpng-dev zlib1g-dev libwebp-dev libgif-dev libtiff-dev libopenexr-dev libstb-dev nlohmann-json3-dev"
   # Independent tools that check our outputs, and clang for the fuzz target.
   [test]="googletest libgtest-dev libgmock-dev libjpeg-turbo-progs webp pngcheck python3 python3-pil clang libclang-rt-14-dev"
-  [windows]="g++-mingw-w64-x86-64-posix wine64 xvfb xauth"
+  [windows]="g++-mingw-w64-x86-64-posix googletest wine64 xvfb xauth"
   [bench]="libbenchmark-dev python3-pil libvips-tools imagemagick graphicsmagick time mate-backgrounds ukui-wallpapers gnome-backgrounds plasma-workspace-wallpapers"
 )
 
