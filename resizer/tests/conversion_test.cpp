@@ -1,0 +1,90 @@
+#include "logic/conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace photo_scaler {
+namespace {
+
+struct DimsCase {
+  const char* what;
+  std::int64_t sw, sh;
+  ResizeMode mode;
+  std::int64_t tw, th, percent;
+  std::int64_t width, height;
+};
+
+class TargetDimsTest : public testing::TestWithParam<DimsCase> {};
+
+TEST_P(TargetDimsTest, GivesTheOutputSize) {
+  const DimsCase& c = GetParam();
+  EXPECT_EQ(targetDims(c.sw, c.sh, c.mode, c.tw, c.th, c.percent), std::make_pair(c.width, c.height)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TargetDimsTest,
+    testing::Values(
+        DimsCase{"width keeps the aspect", 4000, 3000, ResizeMode::width, 1920, 1080, 50, 1920, 1440},
+        DimsCase{"height keeps the aspect", 4000, 3000, ResizeMode::height, 1920, 1080, 50, 1440, 1080},
+        DimsCase{"fit shrinks into the box", 4000, 3000, ResizeMode::fit, 1920, 1080, 50, 1440, 1080},
+        DimsCase{"percent scales both sides", 4000, 3000, ResizeMode::percent, 1920, 1080, 50, 2000, 1500},
+        DimsCase{"fit never enlarges", 800, 600, ResizeMode::fit, 1920, 1080, 50, 800, 600},
+        DimsCase{"fit shrinks when one side is over", 1000, 500, ResizeMode::fit, 2000, 400, 50, 800, 400},
+        DimsCase{"fit of a portrait into a landscape box", 1080, 1920, ResizeMode::fit, 1920, 1080, 50, 608, 1080},
+        DimsCase{"width enlarges", 640, 480, ResizeMode::width, 1920, 1080, 50, 1920, 1440},
+        DimsCase{"height enlarges", 640, 480, ResizeMode::height, 1920, 960, 50, 1280, 960},
+        DimsCase{"percent 0 acts as 1", 4000, 3000, ResizeMode::percent, 0, 0, 0, 40, 30},
+        DimsCase{"percent 1000 acts as 400", 4000, 3000, ResizeMode::percent, 0, 0, 1000, 16000, 12000},
+        DimsCase{"a half rounds up", 5, 5, ResizeMode::percent, 0, 0, 50, 3, 3},
+        DimsCase{"below a half rounds down", 3, 3, ResizeMode::percent, 0, 0, 50, 2, 2},
+        DimsCase{"a computed side is at least 1", 4000, 1, ResizeMode::width, 100, 0, 0, 100, 1},
+        DimsCase{"percent never goes below 1", 1, 1, ResizeMode::percent, 0, 0, 1, 1, 1},
+        DimsCase{"width 0 keeps the source", 4000, 3000, ResizeMode::width, 0, 1080, 50, 4000, 3000},
+        DimsCase{"height 0 keeps the source", 4000, 3000, ResizeMode::height, 1920, 0, 50, 4000, 3000},
+        DimsCase{"fit with a zero side keeps the source", 4000, 3000, ResizeMode::fit, 0, 1080, 50, 4000, 3000},
+        DimsCase{"width reads only the width", 4000, 3000, ResizeMode::width, 1920, -5, 0, 1920, 1440},
+        DimsCase{"an empty source keeps its size in width mode", 0, 0, ResizeMode::width, 1920, 1080, 50, 0, 0}));
+
+struct TextCase {
+  std::int64_t oldBytes, newBytes;
+  const char* text;
+};
+
+class PercentChangeTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(PercentChangeTest, GivesTheText) {
+  const TextCase& c = GetParam();
+  EXPECT_EQ(percentChange(c.oldBytes, c.newBytes), c.text) << c.oldBytes << " -> " << c.newBytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PercentChangeTest,
+                         testing::Values(TextCase{1000, 250, "\u221275%"}, TextCase{1000, 1234, "+23%"},
+                                         TextCase{1000, 996, "0%"}, TextCase{1000, 1005, "0%"},
+                                         TextCase{1000, 995, "\u22121%"}, TextCase{100, 0, "\u2212100%"},
+                                         TextCase{2500000, 600000, "\u221276%"}, TextCase{1000, 3000, "+200%"},
+                                         TextCase{1000, 1000, "0%"}, TextCase{0, 500, ""}, TextCase{-1, 5, ""}));
+
+struct BytesCase {
+  std::int64_t bytes;
+  const char* text;
+};
+
+class FormatBytesTest : public testing::TestWithParam<BytesCase> {};
+
+TEST_P(FormatBytesTest, GivesTheText) {
+  const BytesCase& c = GetParam();
+  EXPECT_EQ(formatBytes(c.bytes), c.text) << c.bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FormatBytesTest,
+                         testing::Values(BytesCase{0, "0 B"}, BytesCase{999, "999 B"}, BytesCase{1000, "1.0 KB"},
+                                         BytesCase{1536, "1.5 KB"}, BytesCase{999999, "1000.0 KB"},
+                                         BytesCase{1234567, "1.2 MB"}, BytesCase{2500000, "2.5 MB"},
+                                         BytesCase{600000, "600.0 KB"}, BytesCase{1000000000, "1.0 GB"},
+                                         BytesCase{1000000000000, "1.0 TB"},
+                                         BytesCase{INT64_MAX, "9223372.0 TB"}));
+
+}  // namespace
+}  // namespace photo_scaler

@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "imaging/codec.h"
+#include "imaging/encode.h"
+#include "imaging/image.h"
+#include "logic/conversion.h"
+#include "logic/file_platform.h"
+#include "logic/output_file.h"
+#include "testing/testdata.h"
+
+namespace photo_scaler {
+
+void PrintTo(const ResizeOutcome& o, std::ostream* out) {
+  *out << "{" << o.path << " ok=" << o.ok << " bytes=" << o.oldBytes << "->" << o.newBytes << " " << o.oldWidth << "x"
+       << o.oldHeight << "->" << o.newWidth << "x" << o.newHeight << " unchanged=" << o.unchanged
+       << " error=" << o.error.value_or("(none)") << " output=" << o.outputPath.value_or("(none)") << "}";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using Dims = std::pair<std::int64_t, std::int64_t>;
+using testing_support::readBytes;
+using testing_support::TempDir;
+using testing_support::writeBytes;
+
+imaging::Image gradient(int width, int height) {
+  imaging::Image image;
+  imaging::Frame frame = imaging::Frame::allocate(width, height, imaging::PixelFormat::Rgb8);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* pixel = frame.row(y) + x * 3;
+      pixel[0] = static_cast<std::uint8_t>(x * 255 / width);
+      pixel[1] = static_cast<std::uint8_t>(y * 255 / height);
+      pixel[2] = 128;
+    }
+  image.frames.push_back(std::move(frame));
+  return image;
+}
+
+Bytes pngOf(int width, int height) { return imaging::encodePng(gradient(width, height)); }
+Bytes jpegOf(int width, int height) { return imaging::encodeJpeg(gradient(width, height), 90); }
+
+bool startsWith(const Bytes& bytes, std::initializer_list<std::uint8_t> prefix) {
+  return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+const std::initializer_list<std::uint8_t> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+const std::initializer_list<std::uint8_t> kJpegSignature = {0xff, 0xd8, 0xff};
+const std::initializer_list<std::uint8_t> kBmpSignature = {'B', 'M'};
+const std::initializer_list<std::uint8_t> kRiffSignature = {'R', 'I', 'F', 'F'};
+
+std::set<std::string> entriesOf(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(utf8FromPath(entry.path().filename()));
+  return names;
+}
+
+std::string utf8(const fs::path& path) { return utf8FromPath(path); }
+
+ResizeOutcome widthRun(const fs::path& input, int width) {
+  return ResizeOps::_resizeOne(utf8(input), ResizeMode::width, width, 1080, 50, 90);
+}
+
+TEST(ResizeOneTest, RepeatedRunsCountUpAndLeaveTheInputAlone) {
+  TempDir folder;
+  const Bytes original = jpegOf(400, 300);
+  writeBytes(folder / "Holiday.JPG", original);
+
+  const std::vector<std::string> expected = {"Holiday_192x144.jpg", "Holiday_192x144 (2).jpg",
+                                             "Holiday_192x144 (3).jpg"};
+  for (const std::string& name : expected) {
+    const ResizeOutcome outcome = widthRun(folder / "Holiday.JPG", 192);
+    ASSERT_TRUE(outcome.ok) << outcome.error.value_or("");
+    EXPECT_EQ(outcome.outputPath, utf8(folder / name));
+    const Bytes written = readBytes(folder / name);
+    EXPECT_TRUE(startsWith(written, kJpegSignature));
+    EXPECT_EQ(outcome.newBytes, static_cast<std::int64_t>(written.size()));
+  }
+  EXPECT_EQ(readBytes(folder / "Holiday.JPG"), original);
+  EXPECT_EQ(entriesOf(folder.path()).size(), 4u) << "no temporary file may stay behind";
+}
+
+struct EncoderCase {
+  const char* input;
+  bool jpegInput;
+  const char* output;
+  std::initializer_list<std::uint8_t> signature;
+};
+
+class EncoderByNameTest : public testing::TestWithParam<EncoderCase> {};
+
+// The encoder follows the lower-cased name, never the detected format.
+TEST_P(EncoderByNameTest, WritesTheFormatOfTheName) {
+  const EncoderCase& c = GetParam();
+  TempDir folder;
+  writeBytes(folder / c.input, c.jpegInput ? jpegOf(80, 60) : pngOf(80, 60));
+
+  const ResizeOutcome outcome = widthRun(folder / c.input, 40);
+
+  ASSERT_TRUE(outcome.ok) << outcome.error.value_or("");
+  EXPECT_EQ(outcome.outputPath, utf8(folder / c.output));
+  EXPECT_TRUE(startsWith(readBytes(folder / c.output), c.signature));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EncoderByNameTest,
+                         testing::Values(EncoderCase{"scan", false, "scan_40x30.png", kPngSignature},
+                                         EncoderCase{"photo.png", true, "photo_40x30.png", kPngSignature},
+                                         EncoderCase{"photo.jpeg", false, "photo_40x30.jpeg", kJpegSignature},
+                                         EncoderCase{"photo.Jpe", false, "photo_40x30.jpe", kJpegSignature},
+                                         EncoderCase{"pic.WEBP", false, "pic_40x30.webp", kRiffSignature},
+                                         EncoderCase{"pic.bmp", true, "pic_40x30.bmp", kBmpSignature},
+                                         EncoderCase{"anim.GIF", false, "anim_40x30.gif", kPngSignature},
+                                         EncoderCase{".hidden", false, ".hidden_40x30.png", kPngSignature}));
+
+TEST(ResizeOneTest, WebpOutputIsLosslessWhateverTheQuality) {
+  TempDir folder;
+  writeBytes(folder / "pic.webp", pngOf(80, 60));
+  const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "pic.webp"), ResizeMode::percent, 0, 0, 50, 40);
+  ASSERT_TRUE(outcome.ok) << outcome.error.value_or("");
+  const Bytes written = readBytes(folder / "pic_40x30.webp");
+  ASSERT_GE(written.size(), 16u);
+  EXPECT_EQ(std::string(written.begin() + 12, written.begin() + 16), "VP8L");
+}
+
+TEST(ResizeOneTest, KeepsAFileThatAlreadyFitsAndWritesNothing) {
+  TempDir folder;
+  const Bytes original = pngOf(80, 60);
+  writeBytes(folder / "small.png", original);
+
+  const std::string path = utf8(folder / "small.png");
+  const ResizeOutcome outcome = ResizeOps::_resizeOne(path, ResizeMode::fit, 1920, 1080, 50, 90);
+
+  ResizeOutcome expected;
+  expected.path = path;
+  expected.ok = true;
+  expected.oldBytes = expected.newBytes = static_cast<std::int64_t>(original.size());
+  expected.oldWidth = expected.newWidth = 80;
+  expected.oldHeight = expected.newHeight = 60;
+  expected.unchanged = true;
+  EXPECT_EQ(outcome, expected);
+  EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"small.png"});
+}
+
+TEST(ResizeOneTest, UprightsAQuarterTurnedJpegBeforeChoosingTheSize) {
+  REQUIRE_TESTDATA();
+  TempDir folder;
+  for (const char* name : {"Landscape_6.jpg", "Portrait_6.jpg"})
+    fs::copy_file(testing_support::testdataRoot() / "exif-orientation" / name, folder / name);
+
+  const ResizeOutcome landscape = widthRun(folder / "Landscape_6.jpg", 600);
+  const ResizeOutcome portrait = widthRun(folder / "Portrait_6.jpg", 600);
+
+  ASSERT_TRUE(landscape.ok && portrait.ok) << landscape.error.value_or("") << portrait.error.value_or("");
+  EXPECT_EQ(Dims(landscape.oldWidth, landscape.oldHeight), Dims(1800, 1200));
+  EXPECT_EQ(Dims(landscape.newWidth, landscape.newHeight), Dims(600, 400));
+  EXPECT_EQ(Dims(portrait.newWidth, portrait.newHeight), Dims(600, 900));
+  // Read back with orientation applied: a tag left in the output would turn it again.
+  for (const auto& [name, width, height] : {std::tuple{"Landscape_6_600x400.jpg", 600, 400},
+                                            std::tuple{"Portrait_6_600x900.jpg", 600, 900}}) {
+    const Bytes written = readBytes(folder / name);
+    const std::optional<imaging::Image> decoded = imaging::decodeAny(written);
+    ASSERT_TRUE(decoded) << name;
+    EXPECT_EQ(decoded->width(), width) << name;
+    EXPECT_EQ(decoded->height(), height) << name;
+  }
+}
+
+// A PNG that declares 20000 × 20000 pixels in its header and carries none of them.
+const Bytes kOversizedPng = {
+    0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',  // signature
+    0x00, 0x00, 0x00, 0x0d, 'I', 'H', 'D', 'R',     // IHDR, 13 bytes
+    0x00, 0x00, 0x4e, 0x20,                         // width 20000
+    0x00, 0x00, 0x4e, 0x20,                         // height 20000
+    0x08, 0x02, 0x00, 0x00, 0x00,                   // 8-bit RGB, no interlace
+    0x6c, 0x12, 0xd1, 0x6e,                         // CRC
+    0x00, 0x00, 0x00, 0x00, 'I', 'D', 'A', 'T',     // IDAT, empty
+    0x35, 0xaf, 0x06, 0x1e,                         // CRC
+    0x00, 0x00, 0x00, 0x00, 'I', 'E', 'N', 'D',     // IEND
+    0xae, 0x42, 0x60, 0x82,                         // CRC
+};
+
+TEST(ResizeOneTest, RefusesAnImageOverThePixelLimitWithTheDecodersMessage) {
+  TempDir folder;
+  writeBytes(folder / "huge.png", kOversizedPng);
+  const std::string path = utf8(folder / "huge.png");
+
+  const ResizeOutcome outcome = ResizeOps::_resizeOne(path, ResizeMode::percent, 0, 0, 50, 90);
+
+  ResizeOutcome expected;
+  expected.path = path;
+  expected.error = "invalid PNG: 20000x20000 is more than 268435456 pixels";
+  EXPECT_EQ(outcome, expected);
+}
+
+TEST(ResizeOneTest, RefusesATargetOverThePixelLimitBeforeResampling) {
+  TempDir folder;
+  writeBytes(folder / "strip.png", pngOf(4, 1));
+  const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "strip.png"), ResizeMode::height, 0, 100000, 0, 90);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.error, "output size 400000x100000 is over the limit of 268435456 pixels");
+  EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"strip.png"});
+}
+
+TEST(ResizeOneTest, AFailedWriteLeavesNoTemporaryFileBehind) {
+  TempDir folder;
+  // Room for the input's name but not for the output's longer one.
+  const std::string name = std::string(248, 'n') + ".png";
+  writeBytes(folder / name, pngOf(80, 60));
+
+  const ResizeOutcome outcome = widthRun(folder / name, 40);
+
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_NE(outcome.error, std::string(kErrorMissing));
+  EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{name});
+}
+
+TEST(ResizeOneTest, HandlesUnicodeAndSpacesInPaths) {
+  TempDir folder;
+  const fs::path subfolder = folder.path() / pathFromUtf8("Фото 写真 📷");
+  fs::create_directory(subfolder);
+  writeBytes(subfolder / pathFromUtf8("Отпуск 假期 🌴.png"), pngOf(80, 60));
+
+  const ResizeOutcome outcome = widthRun(subfolder / pathFromUtf8("Отпуск 假期 🌴.png"), 40);
+
+  ASSERT_TRUE(outcome.ok) << outcome.error.value_or("");
+  EXPECT_EQ(outcome.outputPath, utf8(folder.path()) + "/Фото 写真 📷/Отпуск 假期 🌴_40x30.png");
+  EXPECT_TRUE(fs::is_regular_file(subfolder / pathFromUtf8("Отпуск 假期 🌴_40x30.png")));
+}
+
+TEST(OutputPathTest, NamesByTheInputAndSkipsEveryTakenEntry) {
+  TempDir folder;
+  const std::string input = utf8(folder / "Holiday.JPG");
+  EXPECT_EQ(ResizeOps::_outputPath(input, 1920, 1440, ".jpg"), utf8(folder / "Holiday_1920x1440.jpg"));
+
+  writeBytes(folder / "Holiday_1920x1440.jpg", {1});
+  fs::create_directory(folder / "Holiday_1920x1440 (2).jpg");  // a folder cannot be written over either
+  EXPECT_EQ(ResizeOps::_outputPath(input, 1920, 1440, ".jpg"), utf8(folder / "Holiday_1920x1440 (3).jpg"));
+  EXPECT_EQ(ResizeOps::_outputPath(utf8(fs::path("scan")), 800, 600, ".png"), "scan_800x600.png");
+}
+
+// Another program takes the planned name after it was chosen and before the output is written.
+TEST(OutputPathTest, ANameTakenAfterPlanningIsNeverOverwritten) {
+  TempDir folder;
+  const std::string input = utf8(folder / "a.png");
+  const auto nameFor = [&](int number) { return outputName(input, 10, 10, ".png", number); };
+  const int planned = firstFreeNumber(nameFor);
+  writeBytes(nameFor(planned), {'m', 'i', 'n', 'e'});
+  fs::create_directory(nameFor(planned + 1));
+
+  const fs::path written = writeUnderFreeName(Bytes{'n', 'e', 'w'}, nameFor, planned);
+
+  EXPECT_EQ(written, folder / "a_10x10 (3).png");
+  EXPECT_EQ(readBytes(nameFor(planned)), (Bytes{'m', 'i', 'n', 'e'}));
+  EXPECT_EQ(readBytes(written), (Bytes{'n', 'e', 'w'}));
+  EXPECT_EQ(entriesOf(folder.path()).size(), 3u) << "no temporary file may stay behind";
+}
+
+TEST(OutputPathTest, MovingOntoAnExistingEntryKeepsBoth) {
+  TempDir folder;
+  writeBytes(folder / "source", {1});
+  writeBytes(folder / "taken", {2});
+  fs::create_directory(folder / "folder");
+
+  EXPECT_EQ(file_platform::moveWithoutReplace(folder / "source", folder / "taken"), file_platform::NameClaim::taken);
+  EXPECT_EQ(file_platform::moveWithoutReplace(folder / "source", folder / "folder"), file_platform::NameClaim::taken);
+  EXPECT_EQ(readBytes(folder / "source"), Bytes{1});
+  EXPECT_EQ(readBytes(folder / "taken"), Bytes{2});
+  EXPECT_EQ(file_platform::writeNewFile(folder / "taken", Bytes{3}), file_platform::NameClaim::taken);
+  EXPECT_EQ(readBytes(folder / "taken"), Bytes{2});
+}
+
+TEST(ResizeTest, GivesOneOutcomePerPathInOrder) {
+  TempDir folder;
+  writeBytes(folder / "notes.txt", {'h', 'e', 'l', 'l', 'o'});
+  writeBytes(folder / "valid.png", pngOf(80, 60));
+  fs::create_directory(folder / "folder.png");
+  const std::vector<std::string> files = {utf8(folder / "gone.png"), utf8(folder / "notes.txt"),
+                                          utf8(folder / "valid.png"), utf8(folder / "folder.png"),
+                                          utf8(folder / "valid.png")};
+
+  const std::vector<ResizeOutcome> outcomes =
+      ResizeOps::resize(files, ResizeMode::width, 40, 1080, 50, 90).get();
+
+  ASSERT_EQ(outcomes.size(), files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(outcomes[i].path, files[i]);
+  ResizeOutcome missing;
+  missing.path = files[0];
+  missing.error = "missing";
+  EXPECT_EQ(outcomes[0], missing);
+  ResizeOutcome unsupported;
+  unsupported.path = files[1];
+  unsupported.oldBytes = 5;
+  unsupported.error = "unsupported";
+  EXPECT_EQ(outcomes[1], unsupported);
+  EXPECT_TRUE(outcomes[2].resized());
+  EXPECT_EQ(outcomes[2].outputPath, utf8(folder / "valid_40x30.png"));
+  EXPECT_EQ(outcomes[3].error, "missing") << "a folder is not a file";
+  EXPECT_EQ(outcomes[4].outputPath, utf8(folder / "valid_40x30 (2).png"));
+}
+
+TEST(ResizeTest, StopsBetweenFilesAfterFinishingTheCurrentOne) {
+  TempDir folder;
+  writeBytes(folder / "a.png", pngOf(80, 60));
+  const std::vector<std::string> files(4, utf8(folder / "a.png"));
+  std::stop_source stop;
+  std::vector<std::size_t> started;
+  RunControl control{stop.get_token(), [&](std::size_t index, std::size_t count, const std::string& path) {
+                       EXPECT_EQ(count, files.size());
+                       EXPECT_EQ(path, files[index]);
+                       started.push_back(index);
+                       if (index == 1) stop.request_stop();
+                     }};
+
+  const std::vector<ResizeOutcome> outcomes =
+      ResizeOps::resize(files, ResizeMode::width, 40, 1080, 50, 90, std::move(control)).get();
+
+  EXPECT_EQ(started, (std::vector<std::size_t>{0, 1}));
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_TRUE(outcomes[1].resized());
+  EXPECT_TRUE(fs::exists(folder / "a_40x30 (2).png"));
+  EXPECT_FALSE(fs::exists(folder / "a_40x30 (3).png"));
+}
+
+TEST(ResizeTest, AStopRequestedBeforeTheRunProcessesNothing) {
+  std::stop_source stop;
+  stop.request_stop();
+  const auto outcomes =
+      ResizeOps::resize({"/nonexistent/a.png"}, ResizeMode::width, 40, 1080, 50, 90, {stop.get_token(), {}}).get();
+  EXPECT_TRUE(outcomes.empty());
+}
+
+}  // namespace
+}  // namespace photo_scaler
