@@ -20,6 +20,9 @@ using fixtures::rgbaHex;
 using fixtures::singleFrameImage;
 using testing_tools::runPillow;
 using testing_tools::runTool;
+using testing_tools::PillowView;
+using testing_tools::readWithPillow;
+using testing_tools::sha256Hex;
 
 // A minimal big-endian TIFF structure with no entries: enough for readers to accept it as EXIF.
 const std::vector<std::uint8_t> kExif = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0};
@@ -49,51 +52,6 @@ std::uint32_t bigEndian32(const std::uint8_t* bytes) {
          static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
 }
 
-// Prints mode, size and the composited RGBA pixels of every frame, then the file's metadata.
-const char* const kPillowDump = R"(import sys, hashlib
-im = Image.open(sys.argv[1])
-n = getattr(im, 'n_frames', 1)
-print(im.format, im.mode, im.size[0], im.size[1], n, im.info.get('loop', '-'))
-for i in range(n):
-    im.seek(i)
-    print(im.info.get('duration', '-'), im.convert('RGBA').tobytes().hex())
-print(hashlib.sha256(im.info.get('icc_profile') or b'').hexdigest())
-print(hashlib.sha256(im.info.get('exif') or b'').hexdigest())
-)";
-
-std::string sha256(const std::vector<std::uint8_t>& bytes) {
-  testing_support::TempDir dir;
-  const auto path = writeTemp(dir, "blob", bytes);
-  const std::string out = runTool("sha256sum '" + path.string() + "'").value_or("");
-  return out.substr(0, 64);
-}
-
-struct PillowView {
-  std::string format, mode;
-  int width = 0, height = 0, frames = 0;
-  std::string loop;
-  std::vector<std::string> durations, pixels;
-  std::string iccHash, exifHash;
-};
-
-PillowView readWithPillow(const std::filesystem::path& file) {
-  const std::vector<std::string> out = lines(runPillow(kPillowDump, file).value_or(""));
-  PillowView view;
-  if (out.empty()) return view;
-  std::istringstream header(out[0]);
-  header >> view.format >> view.mode >> view.width >> view.height >> view.frames >> view.loop;
-  for (int i = 0; i < view.frames && 1 + i < static_cast<int>(out.size()); ++i) {
-    const std::string& line = out[1 + i];
-    view.durations.push_back(line.substr(0, line.find(' ')));
-    view.pixels.push_back(line.substr(line.find(' ') + 1));
-  }
-  if (out.size() >= static_cast<std::size_t>(view.frames) + 3) {
-    view.iccHash = out[view.frames + 1];
-    view.exifHash = out[view.frames + 2];
-  }
-  return view;
-}
-
 // ---- JPEG -------------------------------------------------------------------------------------
 
 TEST(JpegEncoderTest, WritesBaselineFullResolutionChromaWithExifAndSplitIcc) {
@@ -118,7 +76,7 @@ print(im.info['exif'].hex())
   exifSegment.insert(exifSegment.end(), kExif.begin(), kExif.end());
   std::ostringstream exifHex;
   for (std::uint8_t byte : exifSegment) exifHex << std::hex << (byte >> 4) << (byte & 15);
-  EXPECT_EQ(out, "RGB (41, 23) 0 0\n" + sha256(image.icc) + "\n" + exifHex.str() + "\n");
+  EXPECT_EQ(out, "RGB (41, 23) 0 0\n" + sha256Hex(image.icc) + "\n" + exifHex.str() + "\n");
 
   // Baseline means a SOF0 frame header and no other.
   const std::string bytes(jpeg.begin(), jpeg.end());
@@ -232,10 +190,10 @@ TEST(PngEncoderTest, CarriesIccProfileAndExif) {
   EXPECT_NE(check.find("eXIf"), std::string::npos) << check;
   EXPECT_NE(check.find("No errors detected"), std::string::npos) << check;
   const PillowView view = readWithPillow(path);
-  EXPECT_EQ(view.iccHash, sha256(image.icc));
+  EXPECT_EQ(view.iccHash, sha256Hex(image.icc));
   std::vector<std::uint8_t> exifSegment = {'E', 'x', 'i', 'f', 0, 0};
   exifSegment.insert(exifSegment.end(), kExif.begin(), kExif.end());
-  EXPECT_TRUE(view.exifHash == sha256(kExif) || view.exifHash == sha256(exifSegment)) << view.exifHash;
+  EXPECT_TRUE(view.exifHash == sha256Hex(kExif) || view.exifHash == sha256Hex(exifSegment)) << view.exifHash;
 }
 
 Image animation(PixelFormat format, const std::vector<int>& delays, int loopCount) {
@@ -297,7 +255,7 @@ TEST(WebpEncoderTest, IsLosslessWithIccAndExifChunks) {
   const PillowView view = readWithPillow(path);
   ASSERT_EQ(view.frames, 1);
   EXPECT_EQ(view.pixels[0], rgbaHex(image.frames[0]));
-  EXPECT_EQ(view.iccHash, sha256(image.icc));
+  EXPECT_EQ(view.iccHash, sha256Hex(image.icc));
 }
 
 TEST(WebpEncoderTest, OpaqueGrayAndPaletteFramesKeepTheirPixels) {

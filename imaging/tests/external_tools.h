@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace imaging::testing_tools {
 
@@ -17,6 +20,23 @@ std::optional<std::string> runTool(const std::string& command);
 std::optional<std::string> runPillow(const std::string& script, const std::filesystem::path& file);
 
 bool pillowAvailable();
+
+// What Pillow makes of an image file: every frame composited and converted to RGBA.
+struct PillowView {
+  std::string format, mode;
+  int width = 0, height = 0, frames = 0;
+  std::string loop;                    // "-" when the file has none
+  std::vector<std::string> durations;  // per frame, as Pillow prints them
+  std::vector<std::string> pixels;     // per frame, RGBA bytes in hex
+  std::string iccHash, exifHash;       // SHA-256 in hex of the profile and EXIF Pillow found
+  std::string error;                   // set when Pillow could not read the file
+};
+
+// One Pillow run for all the files; keyed by the path as given.
+std::map<std::string, PillowView> readWithPillow(const std::vector<std::filesystem::path>& files);
+PillowView readWithPillow(const std::filesystem::path& file);
+
+std::string sha256Hex(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace imaging::testing_tools
 

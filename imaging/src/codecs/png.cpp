@@ -1,10 +1,356 @@
-#include "codecs/decoders.h"
+#include <algorithm>
+#include <bit>
+#include <csetjmp>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <png.h>
+#include <zlib.h>
+
 #include "codecs/bytes.h"
+#include "codecs/decoders.h"
+#include "pixel_convert.h"
 
 namespace imaging::codecs {
 
+namespace {
+
+constexpr std::size_t kSignatureSize = 8;
+
+// ---- one still picture through libpng ----------------------------------------------------------
+
+struct Reader {
+  Bytes bytes;
+  std::size_t offset = 0;
+  char message[200] = "";
+};
+
+void readBytes(png_structp png, png_bytep out, png_size_t count) {
+  auto* reader = static_cast<Reader*>(png_get_io_ptr(png));
+  if (count > reader->bytes.size() - reader->offset) png_error(png, "file is truncated");
+  std::memcpy(out, reader->bytes.data() + reader->offset, count);
+  reader->offset += count;
+}
+
+void onError(png_structp png, png_const_charp message) {
+  auto* reader = static_cast<Reader*>(png_get_error_ptr(png));
+  std::snprintf(reader->message, sizeof reader->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+// What libpng is asked to deliver, decided from the header.
+struct Output {
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  PixelFormat format = PixelFormat::Rgba8;
+};
+
+// The libpng calls, kept free of C++ objects with destructors so that libpng's longjmp skips
+// nothing. Each returns false with reader.message set when libpng gave up.
+bool readHeader(png_structp png, png_infop info, Output& output) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_user_limits(png, 0x7fffffff, 0x7fffffff);  // our own pixel limit applies instead
+  png_set_benign_errors(png, 1);
+  png_read_info(png, info);
+  int bitDepth = 0;
+  int colourType = 0;
+  png_get_IHDR(png, info, &output.width, &output.height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
+  const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  if (colourType == PNG_COLOR_TYPE_PALETTE) {
+    if (bitDepth < 8) png_set_packing(png);
+    output.format = PixelFormat::Indexed8;
+  } else if (bitDepth == 16 && colourType == PNG_COLOR_TYPE_GRAY && !transparency) {
+    output.format = PixelFormat::Gray16;
+  } else if (bitDepth == 16) {
+    png_set_gray_to_rgb(png);
+    png_set_tRNS_to_alpha(png);
+    png_set_add_alpha(png, 0xffff, PNG_FILLER_AFTER);
+    output.format = PixelFormat::Rgba16;
+  } else if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+    png_set_expand_gray_1_2_4_to_8(png);
+    png_set_tRNS_to_alpha(png);
+    output.format = colourType == PNG_COLOR_TYPE_GRAY_ALPHA || transparency ? PixelFormat::GrayAlpha8 : PixelFormat::Gray8;
+  } else {
+    png_set_tRNS_to_alpha(png);
+    output.format = colourType == PNG_COLOR_TYPE_RGB_ALPHA || transparency ? PixelFormat::Rgba8 : PixelFormat::Rgb8;
+  }
+  if (bitDepth == 16 && std::endian::native == std::endian::little) png_set_swap(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  return true;
+}
+
+bool readPixels(png_structp png, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  return true;
+}
+
+struct PngHandles {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngHandles() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
+};
+
+Image decodeStill(Bytes bytes) {
+  Reader reader{bytes};
+  PngHandles handles;
+  handles.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, onError, onWarning);
+  if (handles.png == nullptr) throw std::bad_alloc();
+  handles.info = png_create_info_struct(handles.png);
+  if (handles.info == nullptr) throw std::bad_alloc();
+  png_set_read_fn(handles.png, &reader, readBytes);
+
+  Output output;
+  if (!readHeader(handles.png, handles.info, output)) throw DecodeError(std::string("invalid PNG: ") + reader.message);
+  checkPixelLimit(output.width, output.height, "PNG");
+  if (png_get_rowbytes(handles.png, handles.info) !=
+      static_cast<std::size_t>(output.width) * bytesPerPixel(output.format))
+    throw DecodeError("invalid PNG: unexpected row layout");
+
+  Image image;
+  Frame frame = Frame::allocate(static_cast<int>(output.width), static_cast<int>(output.height), output.format);
+  if (output.format == PixelFormat::Indexed8) {
+    png_colorp colours = nullptr;
+    int colourCount = 0;
+    png_get_PLTE(handles.png, handles.info, &colours, &colourCount);
+    png_bytep alphas = nullptr;
+    int alphaCount = 0;
+    png_get_tRNS(handles.png, handles.info, &alphas, &alphaCount, nullptr);
+    for (int i = 0; i < colourCount; ++i)
+      frame.palette.push_back({colours[i].red, colours[i].green, colours[i].blue,
+                               static_cast<std::uint8_t>(i < alphaCount ? alphas[i] : 255)});
+  }
+  std::vector<png_bytep> rows(output.height);
+  for (png_uint_32 y = 0; y < output.height; ++y) rows[y] = frame.row(static_cast<int>(y));
+  if (!readPixels(handles.png, rows.data())) throw DecodeError(std::string("invalid PNG: ") + reader.message);
+
+  png_charp name = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 profileSize = 0;
+  if (png_get_iCCP(handles.png, handles.info, &name, &compression, &profile, &profileSize) != 0)
+    image.icc.assign(profile, profile + profileSize);
+  png_bytep exif = nullptr;
+  png_uint_32 exifSize = 0;
+  if (png_get_eXIf_1(handles.png, handles.info, &exifSize, &exif) != 0) image.exif.assign(exif, exif + exifSize);
+  image.frames.push_back(std::move(frame));
+  return image;
+}
+
+// ---- the chunk list and animation -------------------------------------------------------------
+
+std::uint32_t bigEndian32(const std::uint8_t* bytes) {
+  return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+         static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+
+std::uint16_t bigEndian16(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]); }
+
+void putU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+struct Chunk {
+  std::string_view type;
+  Bytes data;
+};
+
+// The chunks up to IEND or the end of the bytes; a chunk cut short ends the list.
+std::vector<Chunk> chunksOf(Bytes bytes) {
+  std::vector<Chunk> chunks;
+  for (std::size_t at = kSignatureSize; bytes.size() - at >= 12;) {
+    const std::uint32_t length = bigEndian32(&bytes[at]);
+    if (length > bytes.size() - at - 12) break;
+    const Chunk chunk{std::string_view(reinterpret_cast<const char*>(&bytes[at + 4]), 4), bytes.subspan(at + 8, length)};
+    chunks.push_back(chunk);
+    if (chunk.type == "IEND") break;
+    at += 12 + length;
+  }
+  return chunks;
+}
+
+struct FrameControl {
+  std::uint32_t width = 0, height = 0, x = 0, y = 0;
+  int delayMs = 0;
+  std::uint8_t dispose = 0;
+  std::uint8_t blend = 0;
+  std::vector<std::uint8_t> data;  // the frame's zlib stream, fdAT sequence numbers removed
+  bool usesDefaultImage = false;
+};
+
+enum Dispose : std::uint8_t { kDisposeNone = 0, kDisposeBackground = 1, kDisposePrevious = 2 };
+enum Blend : std::uint8_t { kBlendSource = 0, kBlendOver = 1 };
+
+struct Animation {
+  std::vector<FrameControl> frames;
+  int loopCount = 0;
+};
+
+// The animation the chunks describe, or nothing when they describe none or an invalid one: the
+// file is then shown as its still image, as readers without animation support would.
+std::optional<Animation> animationOf(const std::vector<Chunk>& chunks, std::uint32_t canvasWidth,
+                                     std::uint32_t canvasHeight) {
+  Animation animation;
+  std::optional<std::uint32_t> declaredFrames;
+  bool seenImageData = false;
+  for (const Chunk& chunk : chunks) {
+    if (chunk.type == "acTL") {
+      if (declaredFrames || seenImageData || chunk.data.size() != 8) return std::nullopt;
+      declaredFrames = bigEndian32(chunk.data.data());
+      animation.loopCount = static_cast<int>(std::min<std::uint32_t>(bigEndian32(chunk.data.data() + 4), 0x7fffffff));
+    } else if (chunk.type == "fcTL") {
+      if (chunk.data.size() != 26) return std::nullopt;
+      const std::uint8_t* field = chunk.data.data();
+      FrameControl frame;
+      frame.width = bigEndian32(field + 4);
+      frame.height = bigEndian32(field + 8);
+      frame.x = bigEndian32(field + 12);
+      frame.y = bigEndian32(field + 16);
+      const std::uint32_t numerator = bigEndian16(field + 20);
+      const std::uint32_t denominator = bigEndian16(field + 22) == 0 ? 100 : bigEndian16(field + 22);
+      frame.delayMs = static_cast<int>(numerator * 1000 / denominator);
+      frame.dispose = field[24];
+      frame.blend = field[25];
+      if (frame.width == 0 || frame.height == 0 || frame.x > canvasWidth || frame.width > canvasWidth - frame.x ||
+          frame.y > canvasHeight || frame.height > canvasHeight - frame.y || frame.dispose > kDisposePrevious ||
+          frame.blend > kBlendOver)
+        return std::nullopt;
+      frame.usesDefaultImage = !seenImageData;
+      animation.frames.push_back(std::move(frame));
+    } else if (chunk.type == "IDAT") {
+      seenImageData = true;
+      if (!animation.frames.empty() && animation.frames.back().usesDefaultImage)
+        animation.frames.back().data.insert(animation.frames.back().data.end(), chunk.data.begin(), chunk.data.end());
+    } else if (chunk.type == "fdAT") {
+      if (animation.frames.empty() || animation.frames.back().usesDefaultImage || chunk.data.size() < 4)
+        return std::nullopt;
+      animation.frames.back().data.insert(animation.frames.back().data.end(), chunk.data.begin() + 4, chunk.data.end());
+    }
+  }
+  if (!declaredFrames || *declaredFrames == 0 || animation.frames.empty()) return std::nullopt;
+  if (animation.frames.size() > *declaredFrames) animation.frames.resize(*declaredFrames);
+  const FrameControl& first = animation.frames.front();
+  if (first.usesDefaultImage && (first.x != 0 || first.y != 0 || first.width != canvasWidth || first.height != canvasHeight))
+    return std::nullopt;
+  return animation;
+}
+
+void appendChunk(std::vector<std::uint8_t>& out, const char* type, Bytes data) {
+  putU32(out, static_cast<std::uint32_t>(data.size()));
+  const std::size_t typeAt = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  putU32(out, static_cast<std::uint32_t>(crc32_z(0, out.data() + typeAt, data.size() + 4)));
+}
+
+// One frame's data as a PNG of its own, with the header and palette of the file, so that libpng
+// decodes it like any still picture.
+std::vector<std::uint8_t> framePng(const std::vector<Chunk>& chunks, const FrameControl& frame) {
+  std::vector<std::uint8_t> out(kSignatureSize);
+  std::memcpy(out.data(), "\x89PNG\r\n\x1a\n", kSignatureSize);
+  for (const Chunk& chunk : chunks) {
+    if (chunk.type == "IHDR") {
+      std::vector<std::uint8_t> header(chunk.data.begin(), chunk.data.end());
+      if (header.size() < 8) throw DecodeError("invalid PNG: short header");
+      header.erase(header.begin(), header.begin() + 8);
+      std::vector<std::uint8_t> sized;
+      putU32(sized, frame.width);
+      putU32(sized, frame.height);
+      sized.insert(sized.end(), header.begin(), header.end());
+      appendChunk(out, "IHDR", sized);
+    } else if (chunk.type == "PLTE" || chunk.type == "tRNS") {
+      appendChunk(out, chunk.type.data(), chunk.data);
+    }
+  }
+  appendChunk(out, "IDAT", frame.data);
+  appendChunk(out, "IEND", {});
+  return out;
+}
+
+void fillRegion(Frame& canvas, const FrameControl& area, const Frame* from) {
+  for (std::uint32_t y = 0; y < area.height; ++y) {
+    const std::size_t offset = static_cast<std::size_t>(area.x) * 4;
+    std::uint8_t* row = canvas.row(static_cast<int>(area.y + y)) + offset;
+    if (from != nullptr)
+      std::memcpy(row, from->row(static_cast<int>(area.y + y)) + offset, static_cast<std::size_t>(area.width) * 4);
+    else
+      std::memset(row, 0, static_cast<std::size_t>(area.width) * 4);
+  }
+}
+
+void blendOver(std::uint8_t* destination, const std::uint8_t* source) {
+  const unsigned alpha = source[3];
+  if (alpha == 255) {
+    std::memcpy(destination, source, 4);
+    return;
+  }
+  if (alpha == 0) return;
+  const unsigned below = destination[3] * (255 - alpha) / 255;
+  const unsigned outAlpha = alpha + below;
+  for (int c = 0; c < 3; ++c)
+    destination[c] = static_cast<std::uint8_t>((source[c] * alpha + destination[c] * below + outAlpha / 2) / outAlpha);
+  destination[3] = static_cast<std::uint8_t>(outAlpha);
+}
+
+void drawFrame(Frame& canvas, const Frame& picture, const FrameControl& control) {
+  for (std::uint32_t y = 0; y < control.height; ++y) {
+    std::uint8_t* out = canvas.row(static_cast<int>(control.y + y)) + static_cast<std::size_t>(control.x) * 4;
+    const std::uint8_t* in = picture.row(static_cast<int>(y));
+    if (control.blend == kBlendSource) {
+      std::memcpy(out, in, static_cast<std::size_t>(control.width) * 4);
+      continue;
+    }
+    for (std::uint32_t x = 0; x < control.width; ++x) blendOver(out + 4 * x, in + 4 * x);
+  }
+}
+
+Image decodeAnimation(const std::vector<Chunk>& chunks, Animation animation, Image still) {
+  const int width = still.width();
+  const int height = still.height();
+  checkDecodedBudget(animation.frames.size(), width, height, PixelFormat::Rgba8, "PNG");
+  Image image;
+  image.icc = std::move(still.icc);
+  image.exif = std::move(still.exif);
+  image.loopCount = animation.loopCount;
+  Frame canvas = Frame::allocate(width, height, PixelFormat::Rgba8);
+  for (std::size_t index = 0; index < animation.frames.size(); ++index) {
+    const FrameControl& control = animation.frames[index];
+    Frame decoded = control.usesDefaultImage ? std::move(still.frames.front())
+                                             : decodeStill(framePng(chunks, control)).frames.front();
+    if (decoded.width != static_cast<int>(control.width) || decoded.height != static_cast<int>(control.height))
+      throw DecodeError("invalid PNG: frame size differs from its control chunk");
+    const Frame picture = toEightBit(decoded, PixelFormat::Rgba8);
+    const bool restorePrevious = control.dispose == kDisposePrevious && index > 0;
+    const Frame previous = restorePrevious ? canvas : Frame{};
+    drawFrame(canvas, picture, control);
+    Frame shown = canvas;
+    shown.delayMs = control.delayMs;
+    image.frames.push_back(std::move(shown));
+    if (restorePrevious)
+      fillRegion(canvas, control, &previous);
+    else if (control.dispose != kDisposeNone)
+      fillRegion(canvas, control, nullptr);
+  }
+  return image;
+}
+
+}  // namespace
+
 bool sniffPng(Bytes bytes) { return startsWith(bytes, "\x89PNG\r\n\x1a\n"); }
 
-std::optional<Image> decodePng(Bytes) { throw DecodeError("PNG decoding is not available yet"); }
+// 16-bit files stay 16-bit (Gray16, or Rgba16 for anything with colour or alpha); palette files
+// stay palette-indexed. Animated files become RGBA8 frames, each composited onto the canvas.
+std::optional<Image> decodePng(Bytes bytes) {
+  Image still = decodeStill(bytes);
+  const std::vector<Chunk> chunks = chunksOf(bytes);
+  std::optional<Animation> animation =
+      animationOf(chunks, static_cast<std::uint32_t>(still.width()), static_cast<std::uint32_t>(still.height()));
+  if (!animation) return still;
+  return decodeAnimation(chunks, std::move(*animation), std::move(still));
+}
 
 }  // namespace imaging::codecs
