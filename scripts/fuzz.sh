@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer target over every decoder (clang, ASan, UBSan) and runs it for a bounded time,
+# seeded with the third-party samples and the kept regression inputs. A finding fails the script and
+# leaves its input in build/fuzz/findings/.
+# Usage: scripts/fuzz.sh [seconds]   (default 90; PHOTO_SCALER_TESTDATA overrides the samples folder)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${1:-90}"
+testdata="${PHOTO_SCALER_TESTDATA:-$(pwd)/../shared/testdata}"
+build="${PHOTO_SCALER_FUZZ_BUILD:-build/fuzz}"
+
+scripts/setup.sh build test
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPHOTO_SCALER_FUZZ=ON -DPHOTO_SCALER_TESTS=OFF >/dev/null
+cmake --build "$build" --target decode_any_fuzzer
+
+# The first folder receives what the run discovers; the seed folders are only read.
+mkdir -p "$build/corpus" "$build/findings"
+seeds=(imaging/tests/fuzz_regressions)
+if [[ -d "$testdata" ]]; then
+  seeds+=("$testdata")
+else
+  echo "fuzz.sh: no samples at $testdata; seeding from the regression inputs only" >&2
+fi
+
+"$build/decode_any_fuzzer" "$build/corpus" "${seeds[@]}" \
+  -max_total_time="$seconds" -max_len=262144 -rss_limit_mb=2048 -timeout=10 \
+  -artifact_prefix="$build/findings/" -print_final_stats=1
