@@ -10,6 +10,8 @@
 
 #include "codecs/bytes.h"
 #include "codecs/decoders.h"
+#include "codecs/exif_payload.h"
+#include "exif.h"
 #include "pixel_convert.h"
 
 namespace imaging::codecs {
@@ -137,6 +139,7 @@ Image decodeStill(Bytes bytes) {
   png_bytep exif = nullptr;
   png_uint_32 exifSize = 0;
   if (png_get_eXIf_1(handles.png, handles.info, &exifSize, &exif) != 0) image.exif.assign(exif, exif + exifSize);
+  dropExifPrefix(image.exif);
   image.frames.push_back(std::move(frame));
   return image;
 }
@@ -344,13 +347,15 @@ bool sniffPng(Bytes bytes) { return startsWith(bytes, "\x89PNG\r\n\x1a\n"); }
 
 // 16-bit files stay 16-bit (Gray16, or Rgba16 for anything with colour or alpha); palette files
 // stay palette-indexed. Animated files become RGBA8 frames, each composited onto the canvas.
+// Pictures come out upright by their EXIF orientation, as for JPEG.
 std::optional<Image> decodePng(Bytes bytes) {
   Image still = decodeStill(bytes);
   const std::vector<Chunk> chunks = chunksOf(bytes);
   std::optional<Animation> animation =
       animationOf(chunks, static_cast<std::uint32_t>(still.width()), static_cast<std::uint32_t>(still.height()));
-  if (!animation) return still;
-  return decodeAnimation(chunks, std::move(*animation), std::move(still));
+  Image image = animation ? decodeAnimation(chunks, std::move(*animation), std::move(still)) : std::move(still);
+  applyExifOrientation(image);
+  return image;
 }
 
 }  // namespace imaging::codecs

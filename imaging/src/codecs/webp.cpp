@@ -1,10 +1,100 @@
-#include "codecs/decoders.h"
+#include <memory>
+#include <string>
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
 #include "codecs/bytes.h"
+#include "codecs/decoders.h"
+#include "codecs/exif_payload.h"
+#include "exif.h"
 
 namespace imaging::codecs {
 
+namespace {
+
+struct DemuxDeleter {
+  void operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
+};
+struct AnimDecoderDeleter {
+  void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
+};
+
+std::vector<std::uint8_t> chunkPayload(WebPDemuxer* demuxer, const char* fourcc) {
+  WebPChunkIterator chunk;
+  std::vector<std::uint8_t> payload;
+  if (WebPDemuxGetChunk(demuxer, fourcc, 1, &chunk)) payload.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+  WebPDemuxReleaseChunkIterator(&chunk);
+  return payload;
+}
+
+Frame decodeStill(Bytes bytes) {
+  WebPBitstreamFeatures features;
+  if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
+    throw DecodeError("invalid WebP: unreadable header");
+  checkPixelLimit(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height), "WebP");
+  const PixelFormat format = features.has_alpha ? PixelFormat::Rgba8 : PixelFormat::Rgb8;
+  Frame frame = Frame::allocate(features.width, features.height, format);
+  const int stride = static_cast<int>(frame.stride());
+  const std::uint8_t* decoded =
+      features.has_alpha
+          ? WebPDecodeRGBAInto(bytes.data(), bytes.size(), frame.pixels.data(), frame.pixels.size(), stride)
+          : WebPDecodeRGBInto(bytes.data(), bytes.size(), frame.pixels.data(), frame.pixels.size(), stride);
+  if (decoded == nullptr) throw DecodeError("invalid WebP: damaged image data");
+  return frame;
+}
+
+void decodeAnimation(Bytes bytes, Image& image) {
+  const WebPData data{bytes.data(), bytes.size()};
+  WebPAnimDecoderOptions options;
+  if (!WebPAnimDecoderOptionsInit(&options)) throw DecodeError("WebP: library version mismatch");
+  options.color_mode = MODE_RGBA;
+  options.use_threads = 0;
+  std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder(WebPAnimDecoderNew(&data, &options));
+  if (!decoder) throw DecodeError("invalid WebP: damaged animation");
+  WebPAnimInfo info;
+  if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) throw DecodeError("invalid WebP: damaged animation");
+  const int width = static_cast<int>(info.canvas_width);
+  const int height = static_cast<int>(info.canvas_height);
+  checkDecodedBudget(info.frame_count, width, height, PixelFormat::Rgba8, "WebP");
+  image.loopCount = static_cast<int>(info.loop_count);
+  int previousTimestamp = 0;
+  while (WebPAnimDecoderHasMoreFrames(decoder.get())) {
+    std::uint8_t* canvas = nullptr;
+    int timestamp = 0;
+    if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp)) throw DecodeError("invalid WebP: damaged frame");
+    Frame frame = Frame::allocate(width, height, PixelFormat::Rgba8);
+    std::copy(canvas, canvas + frame.pixels.size(), frame.pixels.begin());
+    frame.delayMs = timestamp - previousTimestamp;
+    previousTimestamp = timestamp;
+    image.frames.push_back(std::move(frame));
+  }
+  if (image.frames.empty()) throw DecodeError("invalid WebP: animation without frames");
+}
+
+}  // namespace
+
 bool sniffWebp(Bytes bytes) { return bytes.size() >= 12 && startsWith(bytes, "RIFF") && startsWith(bytes.subspan(8), "WEBP"); }
 
-std::optional<Image> decodeWebp(Bytes) { throw DecodeError("WebP decoding is not available yet"); }
+// Still images become Rgb8 or Rgba8; animations RGBA8 frames composited on the canvas. Pictures
+// come out upright, as for JPEG.
+std::optional<Image> decodeWebp(Bytes bytes) {
+  const WebPData data{bytes.data(), bytes.size()};
+  std::unique_ptr<WebPDemuxer, DemuxDeleter> demuxer(WebPDemux(&data));
+  if (!demuxer) throw DecodeError("invalid WebP: damaged or truncated container");
+  const std::uint32_t width = WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_WIDTH);
+  const std::uint32_t height = WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_HEIGHT);
+  checkPixelLimit(width, height, "WebP");
+  Image image;
+  image.icc = chunkPayload(demuxer.get(), "ICCP");
+  image.exif = chunkPayload(demuxer.get(), "EXIF");
+  dropExifPrefix(image.exif);
+  if ((WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) != 0)
+    decodeAnimation(bytes, image);
+  else
+    image.frames.push_back(decodeStill(bytes));
+  applyExifOrientation(image);
+  return image;
+}
 
 }  // namespace imaging::codecs
