@@ -1,0 +1,132 @@
+#include "arguments.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+namespace photo_scaler::cli {
+namespace {
+
+struct NumberOption {
+  std::string_view name;
+  int Options::*field;
+  int lowest;
+  int highest;
+};
+
+constexpr NumberOption kNumberOptions[] = {
+    {"--width", &Options::width, 1, 20000},
+    {"--height", &Options::height, 1, 20000},
+    {"--percent", &Options::percent, 1, 400},
+    {"--quality", &Options::quality, 40, 100},
+};
+
+// A whole decimal number, limited to [lowest, highest]; digits beyond the range of int64 are
+// limited the same way rather than refused.
+std::optional<int> limitedNumber(std::string_view text, int lowest, int highest) {
+  std::string_view digits = text;
+  const bool negative = !digits.empty() && digits.front() == '-';
+  if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  std::int64_t value = 0;
+  if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec != std::errc())
+    value = std::numeric_limits<std::int64_t>::max();
+  if (negative) value = -value;
+  return static_cast<int>(std::clamp<std::int64_t>(value, lowest, highest));
+}
+
+std::optional<ResizeMode> modeNamed(std::string_view name) {
+  for (ResizeMode mode : kResizeModes)
+    if (resizeModeName(mode) == name) return mode;
+  return std::nullopt;
+}
+
+std::string invalidValue(std::string_view value, std::string_view option) {
+  return "invalid value '" + std::string(value) + "' for " + std::string(option);
+}
+
+}  // namespace
+
+std::variant<Invocation, UsageError> parseArguments(std::span<const std::string> arguments) {
+  Invocation invocation;
+  Options& options = invocation.options;
+  bool onlyFiles = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (onlyFiles || argument == "-" || !argument.starts_with("-")) {
+      options.files.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      onlyFiles = true;
+      continue;
+    }
+    if (argument == "--help" || argument == "-h") return Invocation{Request::help, options};
+    if (argument == "--version") return Invocation{Request::version, options};
+    if (argument == "--json") {
+      options.json = true;
+      continue;
+    }
+
+    // "--name value" or "--name=value"
+    const auto equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const bool takesValue =
+        name == "--mode" || std::any_of(std::begin(kNumberOptions), std::end(kNumberOptions),
+                                        [&](const NumberOption& option) { return option.name == name; });
+    if (!takesValue) return UsageError{"unknown option '" + name + "'"};
+    std::string value;
+    if (equals != std::string::npos) {
+      value = argument.substr(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      return UsageError{"option '" + name + "' needs a value"};
+    }
+
+    if (name == "--mode") {
+      const std::optional<ResizeMode> mode = modeNamed(value);
+      if (!mode) return UsageError{invalidValue(value, name)};
+      options.mode = *mode;
+      continue;
+    }
+    for (const NumberOption& option : kNumberOptions) {
+      if (option.name != name) continue;
+      const std::optional<int> number = limitedNumber(value, option.lowest, option.highest);
+      if (!number) return UsageError{invalidValue(value, name)};
+      options.*option.field = *number;
+    }
+  }
+  if (options.files.empty()) return UsageError{"no input files"};
+  return invocation;
+}
+
+std::string usageText() {
+  return "usage: photo_scaler_cli [--mode width|height|fit|percent] [--width N] [--height N]\n"
+         "                        [--percent N] [--quality N] [--json] FILE...\n"
+         "\n"
+         "Resizes each FILE with cubic interpolation and writes the result next to it as\n"
+         "name_WxH.ext (name_WxH (2).ext and so on when that is taken); originals are never touched.\n"
+         "\n"
+         "  --mode MODE    width: to --width, keeping the aspect (default)\n"
+         "                 height: to --height, keeping the aspect\n"
+         "                 fit: shrink into --width by --height; never enlarges\n"
+         "                 percent: scale both sides by --percent\n"
+         "  --width N      target width in pixels, 1-20000 (default 1920)\n"
+         "  --height N     target height in pixels, 1-20000 (default 1080)\n"
+         "  --percent N    scale in percent, 1-400 (default 50)\n"
+         "  --quality N    JPEG quality, 40-100 (default 90); PNG, WebP and BMP stay lossless\n"
+         "  --json         one JSON object per file instead of a text line\n"
+         "  --help         show this text\n"
+         "  --version      show the version\n"
+         "\n"
+         "Values outside their range are limited to it. The output format follows the file name:\n"
+         ".jpg/.jpeg/.jpe JPEG, .webp lossless WebP, .bmp BMP, anything else PNG.\n"
+         "Exit status: 0 when no file failed, 1 when any failed, 2 for a usage error.\n";
+}
+
+}  // namespace photo_scaler::cli

@@ -1,0 +1,87 @@
+#include "cli_run.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ostream>
+#include <stop_token>
+#include <vector>
+
+#include "arguments.h"
+#include "async/executor.h"
+#include "logic/conversion.h"
+#include "logic/output_file.h"
+#include "result_lines.h"
+
+namespace photo_scaler::cli {
+namespace {
+
+constexpr const char* kProgram = "photo_scaler_cli";
+constexpr auto kInterruptPoll = std::chrono::milliseconds(100);
+constexpr const char* kEraseLine = "\r\x1b[K";
+
+std::string fileNameOf(const std::string& path) { return utf8FromPath(pathFromUtf8(path).filename()); }
+
+// Runs the batch and waits for it on this thread, passing an interruption on as a stop request.
+std::vector<ResizeOutcome> runBatch(const Options& options, Terminal& terminal, bool& interrupted) {
+  std::stop_source stop;
+  RunControl control{stop.get_token(), {}};
+  if (terminal.showProgress)
+    control.onFileStart = [&err = terminal.err](std::size_t index, std::size_t count, const std::string& path) {
+      err << kEraseLine << '[' << index + 1 << '/' << count << "] " << fileNameOf(path) << std::flush;
+    };
+  mornel::EventLoop loop;
+  std::vector<ResizeOutcome> outcomes;
+  std::exception_ptr failure;
+  bool finished = false;
+  ResizeOps::resize(options.files, options.mode, options.width, options.height, options.percent, options.quality,
+                    std::move(control))
+      .onComplete(loop, [&](const mornel::Future<std::vector<ResizeOutcome>>& done) {
+        if (done.error())
+          failure = done.error();
+        else
+          outcomes = done.get();
+        finished = true;
+      });
+  while (!loop.runUntil([&] { return finished; }, kInterruptPoll))
+    if (!interrupted && terminal.interrupted()) {
+      interrupted = true;
+      stop.request_stop();
+    }
+  if (terminal.showProgress) terminal.err << kEraseLine << std::flush;
+  if (failure) std::rethrow_exception(failure);
+  return outcomes;
+}
+
+}  // namespace
+
+int runCli(std::span<const std::string> arguments, Terminal& terminal) {
+  const auto parsed = parseArguments(arguments);
+  if (const auto* error = std::get_if<UsageError>(&parsed)) {
+    terminal.err << kProgram << ": " << error->message << '\n';
+    return kExitUsage;
+  }
+  const Invocation& invocation = std::get<Invocation>(parsed);
+  if (invocation.request == Request::help) {
+    terminal.out << usageText();
+    return kExitOk;
+  }
+  if (invocation.request == Request::version) {
+    terminal.out << kProgram << ' ' << PHOTO_SCALER_VERSION << '\n';
+    return kExitOk;
+  }
+
+  bool interrupted = false;
+  const std::vector<ResizeOutcome> outcomes = runBatch(invocation.options, terminal, interrupted);
+  for (const ResizeOutcome& outcome : outcomes)
+    terminal.out << (invocation.options.json ? jsonLine(outcome) : textLine(outcome)) << '\n';
+  terminal.out << std::flush;
+  if (interrupted) {
+    terminal.err << kProgram << ": interrupted after " << outcomes.size() << " of "
+                 << invocation.options.files.size() << " files\n";
+    return kExitInterrupted;
+  }
+  const bool anyFailed = std::any_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o.failed(); });
+  return anyFailed ? kExitSomeFailed : kExitOk;
+}
+
+}  // namespace photo_scaler::cli

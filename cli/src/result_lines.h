@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "logic/models.h"
+
+namespace photo_scaler::cli {
+
+// "path: 4000×3000 → 1920×1440 · 2.5 MB → 600.0 KB · −76%", as the results list says it in English,
+// except that other failures show their message.
+std::string textLine(const ResizeOutcome& outcome);
+
+// One JSON object with the outcome's fields and "output", the written path or null.
+std::string jsonLine(const ResizeOutcome& outcome);
+
+}  // namespace photo_scaler::cli

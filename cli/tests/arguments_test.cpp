@@ -1,0 +1,85 @@
+#include "arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace photo_scaler::cli {
+namespace {
+
+Options withFiles(Options options) {
+  options.files = {"a.jpg"};
+  return options;
+}
+
+struct ParseCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  Options expected;
+};
+
+class ParseArgumentsTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseArgumentsTest, ReadsTheOptions) {
+  const ParseCase& c = GetParam();
+  const auto parsed = parseArguments(c.arguments);
+  ASSERT_TRUE(std::holds_alternative<Invocation>(parsed)) << c.what << ": " << std::get<UsageError>(parsed).message;
+  EXPECT_EQ(std::get<Invocation>(parsed).request, Request::run) << c.what;
+  EXPECT_EQ(std::get<Invocation>(parsed).options, c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseArgumentsTest,
+    testing::Values(
+        ParseCase{"defaults", {"a.jpg"}, withFiles({})},
+        ParseCase{"every option", {"--mode", "fit", "--width", "800", "--height", "600", "--percent", "25",
+                                   "--quality", "75", "--json", "a.jpg"},
+                  withFiles({ResizeMode::fit, 800, 600, 25, 75, true, {}})},
+        ParseCase{"name=value", {"--mode=percent", "--percent=200", "a.jpg"},
+                  withFiles({ResizeMode::percent, 1920, 1080, 200, 90, false, {}})},
+        ParseCase{"limits below", {"--width", "0", "--height", "-7", "--percent", "0", "--quality", "39", "a.jpg"},
+                  withFiles({ResizeMode::width, 1, 1, 1, 40, false, {}})},
+        ParseCase{"limits above", {"--width", "50000", "--height", "99999999999999999999999", "--percent", "401",
+                                   "--quality", "101", "a.jpg"},
+                  withFiles({ResizeMode::width, 20000, 20000, 400, 100, false, {}})},
+        ParseCase{"files keep their order", {"b.png", "--json", "a.png", "b.png"},
+                  {ResizeMode::width, 1920, 1080, 50, 90, true, {"b.png", "a.png", "b.png"}}},
+        ParseCase{"after -- everything is a file", {"--", "--json", "-x.png"},
+                  {ResizeMode::width, 1920, 1080, 50, 90, false, {"--json", "-x.png"}}},
+        ParseCase{"a lone dash is a file", {"-"}, {ResizeMode::width, 1920, 1080, 50, 90, false, {"-"}}}));
+
+struct ErrorCase {
+  std::vector<std::string> arguments;
+  const char* message;
+};
+
+class UsageErrorTest : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(UsageErrorTest, NamesTheBadArgument) {
+  const ErrorCase& c = GetParam();
+  const auto parsed = parseArguments(c.arguments);
+  ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)) << c.message;
+  EXPECT_EQ(std::get<UsageError>(parsed).message, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UsageErrorTest,
+                         testing::Values(ErrorCase{{"--foo", "a.jpg"}, "unknown option '--foo'"},
+                                         ErrorCase{{"--json=1", "a.jpg"}, "unknown option '--json'"},
+                                         ErrorCase{{"--width", "abc", "a.jpg"}, "invalid value 'abc' for --width"},
+                                         ErrorCase{{"--quality=9x", "a.jpg"}, "invalid value '9x' for --quality"},
+                                         ErrorCase{{"--percent", "", "a.jpg"}, "invalid value '' for --percent"},
+                                         ErrorCase{{"--mode", "Width", "a.jpg"}, "invalid value 'Width' for --mode"},
+                                         ErrorCase{{"a.jpg", "--height"}, "option '--height' needs a value"},
+                                         ErrorCase{{"--json"}, "no input files"},
+                                         ErrorCase{{}, "no input files"}));
+
+TEST(ParseArgumentsTest, HelpAndVersionNeedNoFiles) {
+  const std::vector<std::string> help = {"--width", "10", "--help"};
+  const std::vector<std::string> version = {"--version"};
+  EXPECT_EQ(std::get<Invocation>(parseArguments(help)).request, Request::help);
+  EXPECT_EQ(std::get<Invocation>(parseArguments(version)).request, Request::version);
+}
+
+}  // namespace
+}  // namespace photo_scaler::cli
