@@ -28,8 +28,8 @@ struct ResizeOutcome {
   std::int64_t newWidth = 0;
   std::int64_t newHeight = 0;
   bool unchanged = false;
-  std::optional<std::string> error;  // "missing", "unsupported" or a failure's message
-  std::optional<std::string> outputPath;  // where the output was written, when one was
+  std::optional<std::string> error = std::nullopt;  // "missing", "unsupported" or a failure's message
+  std::optional<std::string> outputPath = std::nullopt;  // where the output was written, when one was
 
   bool resized() const { return ok && !unchanged; }
   bool failed() const { return !ok; }
