@@ -71,9 +71,9 @@ void replaceFile(const std::filesystem::path& temporary, const std::filesystem::
 
 }  // namespace
 
-// One thread that writes snapshots in order. A snapshot that arrives while another still waits
-// replaces it: the waiting write would have written the older map, and both changes end with the
-// newer write, sharing its completion.
+// One thread that renders and writes snapshots in order, so the caller only pays for a copy of the
+// map. A snapshot that arrives while another still waits replaces it: the waiting write would have
+// written the older map, and both changes end with the newer write, sharing its completion.
 class SettingsWriter {
  public:
   SettingsWriter(std::filesystem::path temporary, std::filesystem::path file)
@@ -90,13 +90,13 @@ class SettingsWriter {
     if (thread_.joinable()) thread_.join();
   }
 
-  Completion submit(std::string text) {
+  Completion submit(Json snapshot) {
     std::lock_guard lock(mutex_);
     if (waiting_) {
-      waiting_->text = std::move(text);
+      waiting_->values = std::move(snapshot);
       return waiting_->done;
     }
-    waiting_.emplace(std::move(text));
+    waiting_.emplace(std::move(snapshot));
     if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     changed_.notify_all();
     return waiting_->done;
@@ -109,8 +109,8 @@ class SettingsWriter {
 
  private:
   struct Job {
-    explicit Job(std::string snapshot) : text(std::move(snapshot)), done(promise.future()) {}
-    std::string text;
+    explicit Job(Json snapshot) : values(std::move(snapshot)), done(promise.future()) {}
+    Json values;
     CompletionPromise promise;
     Completion done;
   };
@@ -135,7 +135,7 @@ class SettingsWriter {
 
   void write(Job& job) {
     try {
-      replaceFile(temporary_, file_, job.text);
+      replaceFile(temporary_, file_, render(job.values));
       job.promise.setValue({});
     } catch (...) {
       job.promise.setError(std::current_exception());
@@ -160,7 +160,7 @@ struct JsonSettingsService::Store {
 
   Completion set(const std::string& key, Json value) {
     values[key] = std::move(value);
-    return writer.submit(render(values));
+    return writer.submit(values);
   }
 };
 
