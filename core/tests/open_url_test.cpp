@@ -26,7 +26,8 @@ class OpenUrlTest : public ::testing::Test {
   // A fake xdg-open that writes each argument on a line of "arguments" and ends with `exitStatus`.
   void installFakeOpener(int exitStatus) {
     const auto script = folder_ / "xdg-open";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"${0%/*}/arguments\"\nexit " << exitStatus << "\n";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"${0%/*}/arguments\"\nexit " << exitStatus
+                          << "\n";
     chmod(script.c_str(), 0755);
   }
 
@@ -60,13 +61,15 @@ TEST_F(OpenUrlTest, LinkReachesTheOpenerAsOneArgumentUntouchedByAnyShell) {
 
 TEST_F(OpenUrlTest, OpenerThatRefusesFailsTheCompletionNamingTheLink) {
   installFakeOpener(3);
-  EXPECT_EQ(errorOf(openUrl("https://example.org/")), "xdg-open failed for \"https://example.org/\" (exit status 3)");
+  EXPECT_EQ(errorOf(openUrl("https://example.org/")),
+            "xdg-open failed for \"https://example.org/\" (exit status 3)");
 }
 
 TEST_F(OpenUrlTest, MissingOpenerFailsAtOnce) {
   const Completion completion = openUrl("https://example.org/");
   ASSERT_TRUE(completion.ready());
-  EXPECT_EQ(errorOf(completion), "cannot start xdg-open for \"https://example.org/\": No such file or directory");
+  EXPECT_EQ(errorOf(completion),
+            "cannot start xdg-open for \"https://example.org/\": No such file or directory");
 }
 
 }  // namespace

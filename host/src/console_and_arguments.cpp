@@ -1,11 +1,12 @@
 #include "console_and_arguments.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <io.h>
 #include <shellapi.h>
 
 #include <cstdio>
 #include <cwchar>
-#include <io.h>
 #include <iostream>
 #include <memory>
 
@@ -24,7 +25,8 @@ std::vector<std::string> EntrypointArguments() { return ArgumentsOfCommandLine(G
 std::vector<std::string> ArgumentsOfCommandLine(const wchar_t* commandLine) {
   int count = 0;
   // Released with LocalFree also when building the list throws.
-  const std::unique_ptr<wchar_t*, decltype(&LocalFree)> arguments(CommandLineToArgvW(commandLine, &count), LocalFree);
+  const std::unique_ptr<wchar_t*, decltype(&LocalFree)> arguments(CommandLineToArgvW(commandLine, &count),
+                                                                  LocalFree);
   if (arguments == nullptr) return {};
   std::vector<std::string> result;
   for (int index = 1; index < count; ++index) result.push_back(WideToUtf8(arguments.get()[index]));
@@ -37,8 +39,8 @@ std::string WideToUtf8(const wchar_t* text) {
   const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr, nullptr);
   if (size <= 1) return {};
   std::string result(static_cast<std::size_t>(size - 1), '\0');
-  if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, static_cast<int>(std::wcslen(text)), result.data(),
-                          size - 1, nullptr, nullptr) == 0)
+  if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, static_cast<int>(std::wcslen(text)),
+                          result.data(), size - 1, nullptr, nullptr) == 0)
     return {};
   return result;
 }

@@ -54,7 +54,8 @@ class WindowClassRegistry {
 // Scales one logical coordinate, truncating towards zero; far-out values stop at the int range
 // instead of overflowing.
 int Scale(std::int32_t logical, double factor) {
-  return static_cast<int>(std::clamp(logical * factor, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+  return static_cast<int>(
+      std::clamp(logical * factor, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 // Lets Windows scale the title bar and frame with the DPI on systems that have the call (Windows
@@ -99,9 +100,10 @@ bool Win32Window::Open(const std::wstring& title, Origin origin, Extent size) {
   const wchar_t* className = WindowClassRegistry::Instance().ClassName();
   const HMONITOR monitor = MonitorFromPoint(POINT{origin.x, origin.y}, MONITOR_DEFAULTTONEAREST);
   const double factor = monitorDpi_(monitor) / kLogicalDpi;
-  const HWND window = CreateWindowExW(0, className, title.c_str(), WS_OVERLAPPEDWINDOW, Scale(origin.x, factor),
-                                      Scale(origin.y, factor), Scale(size.width, factor), Scale(size.height, factor),
-                                      nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  const HWND window =
+      CreateWindowExW(0, className, title.c_str(), WS_OVERLAPPEDWINDOW, Scale(origin.x, factor),
+                      Scale(origin.y, factor), Scale(size.width, factor), Scale(size.height, factor), nullptr,
+                      nullptr, GetModuleHandleW(nullptr), this);
   if (window == nullptr) return false;
   ApplySystemTheme(window);
   return AfterCreate();

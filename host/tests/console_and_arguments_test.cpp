@@ -22,14 +22,14 @@ TEST_P(ArgumentsOfCommandLineTest, SplitsAsWindowsDoesAndLeavesOutTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, ArgumentsOfCommandLineTest,
-    ::testing::Values(
-        CommandLineCase{"program_only", L"\"C:\\Program Files\\photo_scaler.exe\"", {}},
-        CommandLineCase{"quoted_space", L"photo_scaler.exe a \"b c\"", {"a", "b c"}},
-        CommandLineCase{"empty_quoted", L"photo_scaler.exe a \"\" c", {"a", "", "c"}},
-        // U+1F600, a surrogate pair in UTF-16, is four bytes in UTF-8.
-        CommandLineCase{"surrogate_pair", L"photo_scaler.exe \U0001F600", {"\xF0\x9F\x98\x80"}},
-        // An unpaired high surrogate empties its own argument and no other.
-        CommandLineCase{"lone_high_surrogate", L"photo_scaler.exe a x\xD800 c", {"a", "", "c"}}),
+    ::testing::Values(CommandLineCase{"program_only", L"\"C:\\Program Files\\photo_scaler.exe\"", {}},
+                      CommandLineCase{"quoted_space", L"photo_scaler.exe a \"b c\"", {"a", "b c"}},
+                      CommandLineCase{"empty_quoted", L"photo_scaler.exe a \"\" c", {"a", "", "c"}},
+                      // U+1F600, a surrogate pair in UTF-16, is four bytes in UTF-8.
+                      CommandLineCase{"surrogate_pair", L"photo_scaler.exe \U0001F600", {"\xF0\x9F\x98\x80"}},
+                      // An unpaired high surrogate empties its own argument and no other.
+                      CommandLineCase{
+                          "lone_high_surrogate", L"photo_scaler.exe a x\xD800 c", {"a", "", "c"}}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
 
 struct WideTextCase {
@@ -50,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WideTextCase{"ascii", L"b c", "b c"},
                       WideTextCase{"two_byte", L"Ume\u00e5", "Ume\xC3\xA5"},
                       WideTextCase{"three_byte", L"\u65e5\u672c", "\xE6\x97\xA5\xE6\x9C\xAC"},
-                      WideTextCase{"surrogate_pair", L"a\U0001F600b", "a\xF0\x9F\x98\x80" "b"},
+                      WideTextCase{"surrogate_pair", L"a\U0001F600b",
+                                   "a\xF0\x9F\x98\x80"
+                                   "b"},
                       WideTextCase{"lone_high_surrogate", L"x\xD800", ""},
                       WideTextCase{"lone_low_surrogate", L"\xDC00y", ""},
                       WideTextCase{"swapped_pair", L"\xDE00\xD83D", ""}),

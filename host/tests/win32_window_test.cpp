@@ -83,7 +83,9 @@ INSTANTIATE_TEST_SUITE_P(Dpis, Win32WindowScalingTest,
                                            ScalingCase{"dpi144", 144, {15, 15, 1935, 1095}},
                                            // 12.5 truncates to 12.
                                            ScalingCase{"dpi120", 120, {12, 12, 1612, 912}}),
-                         [](const ::testing::TestParamInfo<ScalingCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ScalingCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(Win32WindowTest, OpenRunsAfterCreateAndFailsWithIt) {
   TestWindow window(96, false);
@@ -197,7 +199,8 @@ class AppModeTest : public ::testing::Test {
 
   void SetUp() override {
     DWORD size = sizeof saved_;
-    hadValue_ = RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_DWORD, nullptr, &saved_, &size) == ERROR_SUCCESS;
+    hadValue_ = RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_DWORD, nullptr, &saved_, &size) ==
+                ERROR_SUCCESS;
   }
   void TearDown() override {
     if (hadValue_)
@@ -207,7 +210,8 @@ class AppModeTest : public ::testing::Test {
   }
 
   static void SetNumber(DWORD value) {
-    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_DWORD, &value, sizeof value), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_DWORD, &value, sizeof value),
+              ERROR_SUCCESS);
   }
 
   bool hadValue_ = false;

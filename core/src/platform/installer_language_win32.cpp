@@ -29,8 +29,8 @@ std::optional<std::string> _readRegistryValue(HKEY root, const std::string& appI
     std::vector<wchar_t> buffer(kValueBytes / sizeof(wchar_t), L'\0');
     DWORD byteCount = kValueBytes;
     // RRF_RT_REG_SZ refuses every other type; a value that does not fit gives ERROR_MORE_DATA.
-    if (regGetValue(root, subKey.c_str(), valueName.c_str(), RRF_RT_REG_SZ, nullptr, buffer.data(), &byteCount) !=
-        ERROR_SUCCESS)
+    if (regGetValue(root, subKey.c_str(), valueName.c_str(), RRF_RT_REG_SZ, nullptr, buffer.data(),
+                    &byteCount) != ERROR_SUCCESS)
       return std::nullopt;
     if (byteCount < sizeof(wchar_t)) return std::nullopt;
     std::wstring_view text(buffer.data(), std::min<DWORD>(byteCount, kValueBytes) / sizeof(wchar_t));

@@ -1,5 +1,3 @@
-#include "platform/open_url.h"
-
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -7,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+
+#include "platform/open_url.h"
 
 extern char** environ;
 

@@ -1,10 +1,10 @@
-#include "platform/open_url.h"
-
 #include <windows.h>
+// After windows.h, which it needs.
 #include <shellapi.h>
 
 #include <stdexcept>
 
+#include "platform/open_url.h"
 #include "platform/system_library_win32.h"
 #include "platform/wide_text_win32.h"
 
@@ -22,7 +22,8 @@ Completion openUrl(const std::string& url) {
     const auto result = reinterpret_cast<INT_PTR>(
         shellExecute(nullptr, operation.c_str(), file->c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result <= 32)
-      throw std::runtime_error("ShellExecuteW failed for \"" + url + "\" (code " + std::to_string(result) + ")");
+      throw std::runtime_error("ShellExecuteW failed for \"" + url + "\" (code " + std::to_string(result) +
+                               ")");
     promise.setValue({});
   } catch (...) {
     promise.setError(std::current_exception());

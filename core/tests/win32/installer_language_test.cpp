@@ -1,11 +1,10 @@
-#include <windows.h>
+#include "platform/installer_language.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <optional>
 #include <string>
-
-#include "platform/installer_language.h"
 
 namespace mornel {
 namespace {
@@ -14,7 +13,8 @@ namespace {
 // returns its exit code.
 DWORD runReg(const std::wstring& arguments) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  const HANDLE discard = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr);
+  const HANDLE discard =
+      CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -24,8 +24,8 @@ DWORD runReg(const std::wstring& arguments) {
   PROCESS_INFORMATION process{};
   std::wstring commandLine = L"reg.exe " + arguments;
   DWORD exitCode = 1;
-  if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                     &process)) {
+  if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                     &startup, &process)) {
     WaitForSingleObject(process.hProcess, INFINITE);
     GetExitCodeProcess(process.hProcess, &exitCode);
     CloseHandle(process.hThread);
@@ -62,8 +62,9 @@ class InstallerLanguageTest : public ::testing::TestWithParam<RegistryCase> {
 
   void write(const wchar_t* root, const std::optional<RecordValue>& value) {
     if (!value) return;
-    const DWORD exitCode = runReg(L"add " + std::wstring(root) + L"\\" + subKey_ + L" /v InstallerLanguage /t " + value->type +
-                                  L" /d \"" + value->data + L"\" /f");
+    const DWORD exitCode =
+        runReg(L"add " + std::wstring(root) + L"\\" + subKey_ + L" /v InstallerLanguage /t " + value->type +
+               L" /d \"" + value->data + L"\" /f");
     // Writing the machine's key needs administrator rights on a real system (Wine has them).
     if (exitCode != 0) GTEST_SKIP() << "reg.exe may not write this record here (administrator rights?)";
   }
@@ -87,24 +88,23 @@ const std::wstring k64Letters(64, L'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Records, InstallerLanguageTest,
-    ::testing::Values(
-        RegistryCase{"english", text(L"English"), std::nullopt, "English"},
-        RegistryCase{"russian", text(L"Russian"), std::nullopt, "Russian"},
-        // Not a name the language choice accepts, but it is what the installer wrote.
-        RegistryCase{"deutsch", text(L"deutsch"), std::nullopt, "deutsch"},
-        RegistryCase{"trimmed", text(L"  pt_BR \t"), std::nullopt, "pt_BR"},
-        RegistryCase{"cyrillic", text(L"\u0420\u0443\u0441\u0441\u043a\u0438\u0439"), std::nullopt,
-                     "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9"},
-        // An empty record of the user hides the machine's.
-        RegistryCase{"user_empty", text(L""), text(L"fr"), ""},
-        RegistryCase{"user_blank", text(L"   "), text(L"fr"), ""},
-        RegistryCase{"machine_only", std::nullopt, text(L"fr"), "fr"},
-        // 63 units and the NUL fill the 128 bytes exactly; one more does not fit.
-        RegistryCase{"longest", text(k63Letters), std::nullopt, std::string(63, 'x')},
-        RegistryCase{"too_long", text(k64Letters), std::nullopt, std::nullopt},
-        RegistryCase{"too_long_user_then_machine", text(k64Letters), text(L"fr"), "fr"},
-        RegistryCase{"number", RecordValue{L"REG_DWORD", L"1"}, std::nullopt, std::nullopt},
-        RegistryCase{"no_key", std::nullopt, std::nullopt, std::nullopt}),
+    ::testing::Values(RegistryCase{"english", text(L"English"), std::nullopt, "English"},
+                      RegistryCase{"russian", text(L"Russian"), std::nullopt, "Russian"},
+                      // Not a name the language choice accepts, but it is what the installer wrote.
+                      RegistryCase{"deutsch", text(L"deutsch"), std::nullopt, "deutsch"},
+                      RegistryCase{"trimmed", text(L"  pt_BR \t"), std::nullopt, "pt_BR"},
+                      RegistryCase{"cyrillic", text(L"\u0420\u0443\u0441\u0441\u043a\u0438\u0439"),
+                                   std::nullopt, "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9"},
+                      // An empty record of the user hides the machine's.
+                      RegistryCase{"user_empty", text(L""), text(L"fr"), ""},
+                      RegistryCase{"user_blank", text(L"   "), text(L"fr"), ""},
+                      RegistryCase{"machine_only", std::nullopt, text(L"fr"), "fr"},
+                      // 63 units and the NUL fill the 128 bytes exactly; one more does not fit.
+                      RegistryCase{"longest", text(k63Letters), std::nullopt, std::string(63, 'x')},
+                      RegistryCase{"too_long", text(k64Letters), std::nullopt, std::nullopt},
+                      RegistryCase{"too_long_user_then_machine", text(k64Letters), text(L"fr"), "fr"},
+                      RegistryCase{"number", RecordValue{L"REG_DWORD", L"1"}, std::nullopt, std::nullopt},
+                      RegistryCase{"no_key", std::nullopt, std::nullopt, std::nullopt}),
     [](const ::testing::TestParamInfo<RegistryCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,11 +1,10 @@
-#include <windows.h>
+#include "platform/open_url.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <stdexcept>
 #include <string>
-
-#include "platform/open_url.h"
 
 namespace mornel {
 namespace {
@@ -37,7 +36,8 @@ TEST(OpenUrlTest, TargetTheShellAcceptsCompletes) {
 }
 
 TEST(OpenUrlTest, LinkThatIsNotUtf8FailsBeforeReachingTheShell) {
-  EXPECT_EQ(errorOf(openUrl("https://example.org/\xC3")), "not a valid UTF-8 link: \"https://example.org/\xC3\"");
+  EXPECT_EQ(errorOf(openUrl("https://example.org/\xC3")),
+            "not a valid UTF-8 link: \"https://example.org/\xC3\"");
 }
 
 }  // namespace
