@@ -60,7 +60,7 @@ std::vector<std::uint8_t> encodeBmp(const Image& image) {
 
   write.u32(headerSize);
   write.u32(static_cast<std::uint32_t>(frame.width));
-  write.u32(static_cast<std::uint32_t>(frame.height));  // positive: rows bottom-up
+  write.u32(static_cast<std::uint32_t>(frame.height));  // positive: rows stored bottom first
   write.u16(1);
   write.u16(static_cast<std::uint16_t>(pixelBytes * 8));
   write.u32(alpha ? kBiBitfields : kBiRgb);
@@ -80,16 +80,17 @@ std::vector<std::uint8_t> encodeBmp(const Image& image) {
     write.zeros(12);       // profile offset, profile size, reserved
   }
 
-  const std::size_t padding = rowBytes - static_cast<std::uint64_t>(frame.width) * pixelBytes;
-  for (int y = frame.height - 1; y >= 0; --y) {
+  const std::size_t headerBytes = out.size();
+  out.resize(fileSize, 0);  // row padding stays zero
+  for (int y = 0; y < frame.height; ++y) {
     const std::uint8_t* in = frame.row(y);
-    for (int x = 0; x < frame.width; ++x, in += pixelBytes) {
-      out.push_back(in[2]);
-      out.push_back(in[1]);
-      out.push_back(in[0]);
-      if (alpha) out.push_back(in[3]);
+    std::uint8_t* row = out.data() + headerBytes + static_cast<std::size_t>(frame.height - 1 - y) * rowBytes;
+    for (int x = 0; x < frame.width; ++x, in += pixelBytes, row += pixelBytes) {
+      row[0] = in[2];
+      row[1] = in[1];
+      row[2] = in[0];
+      if (alpha) row[3] = in[3];
     }
-    out.insert(out.end(), padding, 0);
   }
   return out;
 }
