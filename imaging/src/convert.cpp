@@ -77,7 +77,7 @@ Frame decodeResampled(codecs::JpegReader& reader, Size target) {
   const PixelFormat format = reader.outputFormat();
   const std::size_t stride = static_cast<std::size_t>(decoded.width) * bytesPerPixel(format);
   Frame result = Frame::allocate(target.width, target.height, format);
-  const auto resampler = makeRowResampler(decoded, target, format);
+  const auto resampler = makeRowResampler(decoded, target, format, {0, target.height});
   std::vector<std::uint8_t> intermediate(resampler->intermediateRowBytes());
 
   BatchQueue queue;

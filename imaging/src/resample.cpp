@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -157,15 +160,22 @@ class CubicResampler final : public RowResampler {
   static constexpr int kChannels = Format::kChannels;
 
  public:
-  CubicResampler(Size source, Size target) : source_(source), target_(target) {
+  CubicResampler(Size source, Size target, RowRange targetRows)
+      : source_(source), target_(target), band_(targetRows), sourceRows_(targetRows) {
     if (source.width != target.width) horizontal_ = cubicAxis<Arithmetic>(source.width, target.width);
     if (source.height != target.height) {
       vertical_ = cubicAxis<Arithmetic>(source.height, target.height);
       ring_.resize(static_cast<std::size_t>(vertical_.taps) * rowSamples());
       sums_.resize(rowSamples());
+      const int last = band_.end - 1;
+      sourceRows_ = {vertical_.first[band_.first], vertical_.first[last] + vertical_.count[last]};
     }
     unpremultiplied_.resize(rowSamples());
+    received_ = sourceRows_.first;
+    emitted_ = band_.first;
   }
+
+  RowRange sourceRows() const override { return sourceRows_; }
 
   std::size_t intermediateRowBytes() const override { return rowSamples() * sizeof(Sample); }
 
@@ -201,7 +211,7 @@ class CubicResampler final : public RowResampler {
       return;
     }
     std::copy_n(in, rowSamples(), ringRow(row));
-    while (emitted_ < target_.height && vertical_.first[emitted_] + vertical_.count[emitted_] <= received_)
+    while (emitted_ < band_.end && vertical_.first[emitted_] + vertical_.count[emitted_] <= received_)
       emit(target);
   }
 
@@ -226,13 +236,15 @@ class CubicResampler final : public RowResampler {
 
   Size source_;
   Size target_;
+  RowRange band_;
+  RowRange sourceRows_;
   Axis<Weight> horizontal_;
   Axis<Weight> vertical_;
   std::vector<Sample> ring_;  // the last rows the vertical kernel may still need
   std::vector<Weight> sums_;
   std::vector<Sample> unpremultiplied_;
-  int received_ = 0;
-  int emitted_ = 0;
+  int received_;
+  int emitted_;
 };
 
 // Palette indices cannot be blended: each target pixel takes the source pixel under its centre.
@@ -254,35 +266,60 @@ Frame nearestFrame(const Frame& frame, Size size) {
   return result;
 }
 
+// Large pictures use both cores of a small machine; small ones are not worth a thread.
+int threadsFor(const Frame& frame) {
+  constexpr std::size_t kPixelsWorthAThread = std::size_t{1} << 20;
+  const std::size_t pixels = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
+  return pixels >= kPixelsWorthAThread ? 2 : 1;
+}
+
 }  // namespace
 
-std::unique_ptr<RowResampler> makeRowResampler(Size source, Size target, PixelFormat format) {
+std::unique_ptr<RowResampler> makeRowResampler(Size source, Size target, PixelFormat format, RowRange targetRows) {
   switch (format) {
-    case PixelFormat::Gray8: return std::make_unique<CubicResampler<Layout<1, std::uint8_t, false>>>(source, target);
-    case PixelFormat::GrayAlpha8: return std::make_unique<CubicResampler<Layout<2, std::uint8_t, true>>>(source, target);
-    case PixelFormat::Rgb8: return std::make_unique<CubicResampler<Layout<3, std::uint8_t, false>>>(source, target);
-    case PixelFormat::Rgba8: return std::make_unique<CubicResampler<Layout<4, std::uint8_t, true>>>(source, target);
-    case PixelFormat::Gray16: return std::make_unique<CubicResampler<Layout<1, std::uint16_t, false>>>(source, target);
-    case PixelFormat::Rgba16: return std::make_unique<CubicResampler<Layout<4, std::uint16_t, true>>>(source, target);
-    case PixelFormat::RgbaF32: return std::make_unique<CubicResampler<Layout<4, float, true>>>(source, target);
+    case PixelFormat::Gray8: return std::make_unique<CubicResampler<Layout<1, std::uint8_t, false>>>(source, target, targetRows);
+    case PixelFormat::GrayAlpha8: return std::make_unique<CubicResampler<Layout<2, std::uint8_t, true>>>(source, target, targetRows);
+    case PixelFormat::Rgb8: return std::make_unique<CubicResampler<Layout<3, std::uint8_t, false>>>(source, target, targetRows);
+    case PixelFormat::Rgba8: return std::make_unique<CubicResampler<Layout<4, std::uint8_t, true>>>(source, target, targetRows);
+    case PixelFormat::Gray16: return std::make_unique<CubicResampler<Layout<1, std::uint16_t, false>>>(source, target, targetRows);
+    case PixelFormat::Rgba16: return std::make_unique<CubicResampler<Layout<4, std::uint16_t, true>>>(source, target, targetRows);
+    case PixelFormat::RgbaF32: return std::make_unique<CubicResampler<Layout<4, float, true>>>(source, target, targetRows);
     case PixelFormat::Indexed8: break;
   }
   throw std::invalid_argument("palette images are not resampled by rows");
 }
 
-Frame resizeFrame(const Frame& frame, Size size) {
+Frame resizeFrame(const Frame& frame, Size size, int threads) {
   if (size.width <= 0 || size.height <= 0)
     throw std::invalid_argument("resize: target size " + std::to_string(size.width) + "x" +
                                 std::to_string(size.height) + " has no pixels");
   if (frame.format == PixelFormat::Indexed8) return nearestFrame(frame, size);
   Frame result = Frame::allocate(size.width, size.height, frame.format);
   result.palette = frame.palette;
-  const auto resampler = makeRowResampler({frame.width, frame.height}, size, frame.format);
-  std::vector<std::uint8_t> intermediate(resampler->intermediateRowBytes());
-  for (int y = 0; y < frame.height; ++y) {
-    resampler->horizontal(frame.row(y), intermediate.data());
-    resampler->addRow(intermediate.data(), result);
-  }
+  const auto resampleBand = [&](RowRange band) {
+    const auto resampler = makeRowResampler({frame.width, frame.height}, size, frame.format, band);
+    std::vector<std::uint8_t> intermediate(resampler->intermediateRowBytes());
+    for (int y = resampler->sourceRows().first; y < resampler->sourceRows().end; ++y) {
+      resampler->horizontal(frame.row(y), intermediate.data());
+      resampler->addRow(intermediate.data(), result);
+    }
+  };
+  const int bands = std::clamp(threads, 1, size.height);
+  std::exception_ptr failure;
+  std::mutex failureMutex;
+  std::vector<std::jthread> helpers;  // declared last: joined before anything they use goes away
+  for (int band = 1; band < bands; ++band)
+    helpers.emplace_back([&, band] {
+      try {
+        resampleBand({size.height * band / bands, size.height * (band + 1) / bands});
+      } catch (...) {
+        std::lock_guard lock(failureMutex);
+        failure = std::current_exception();
+      }
+    });
+  resampleBand({0, size.height / bands});
+  helpers.clear();
+  if (failure) std::rethrow_exception(failure);
   return result;
 }
 
@@ -294,7 +331,7 @@ Image resize(const Image& source, int width, int height) {
   result.loopCount = source.loopCount;
   result.frames.reserve(source.frames.size());
   for (const Frame& frame : source.frames) {
-    result.frames.push_back(resizeFrame(frame, {width, height}));
+    result.frames.push_back(resizeFrame(frame, {width, height}, threadsFor(frame)));
     result.frames.back().delayMs = frame.delayMs;
   }
   return result;

@@ -8,13 +8,23 @@
 
 namespace imaging {
 
+// A band of rows, first included, end excluded.
+struct RowRange {
+  int first = 0;
+  int end = 0;
+};
+
 // Cubic resampling of a frame streamed row by row, so a decoder can hand rows over as it produces
-// them and no whole source picture is ever held. Each row goes through two steps: `horizontal`
-// (pure, callable from any thread) and then `addRow` (in source order, on one thread), which fills
-// the target's rows as soon as their inputs are in. Not for Indexed8.
+// them and no whole source picture is ever held. Each source row goes through two steps:
+// `horizontal` (pure, callable from any thread) and then `addRow` (in source order, on one
+// thread), which fills the target's rows as soon as their inputs are in. A resampler may make only
+// a band of the target; it then takes only the source rows that band needs. Not for Indexed8.
 class RowResampler {
  public:
   virtual ~RowResampler() = default;
+
+  // The source rows to hand in, in order.
+  virtual RowRange sourceRows() const = 0;
 
   // Bytes of one row between the two steps.
   virtual std::size_t intermediateRowBytes() const = 0;
@@ -24,9 +34,10 @@ class RowResampler {
   virtual void addRow(const std::uint8_t* intermediate, Frame& target) = 0;
 };
 
-std::unique_ptr<RowResampler> makeRowResampler(Size source, Size target, PixelFormat format);
+std::unique_ptr<RowResampler> makeRowResampler(Size source, Size target, PixelFormat format, RowRange targetRows);
 
-// One frame resampled to exactly `size`: cubic, or nearest neighbour for Indexed8.
-Frame resizeFrame(const Frame& frame, Size size);
+// One frame resampled to exactly `size`: cubic, or nearest neighbour for Indexed8. The target's
+// rows are shared out in bands among `threads` threads.
+Frame resizeFrame(const Frame& frame, Size size, int threads);
 
 }  // namespace imaging

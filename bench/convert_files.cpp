@@ -1,0 +1,68 @@
+// Converts files strictly one after another, each to a given width, the way a batch run does:
+//   convert_files --width 1920 [--quality 90] [--format jpeg|png] OUTPUT_FOLDER FILE...
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "imaging/convert.h"
+
+namespace {
+
+std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int usage() {
+  std::cerr << "usage: convert_files --width W [--quality Q] [--format jpeg|png] OUTPUT_FOLDER FILE...\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int width = 0;
+  imaging::EncodeOptions options{imaging::OutputFormat::Jpeg, 90};
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--width" && i + 1 < argc) {
+      width = std::atoi(argv[++i]);
+    } else if (argument == "--quality" && i + 1 < argc) {
+      options.jpegQuality = std::atoi(argv[++i]);
+    } else if (argument == "--format" && i + 1 < argc) {
+      options.format = std::string(argv[++i]) == "png" ? imaging::OutputFormat::Png : imaging::OutputFormat::Jpeg;
+    } else {
+      positional.push_back(argument);
+    }
+  }
+  if (width <= 0 || positional.size() < 2) return usage();
+  const std::filesystem::path folder = positional.front();
+  const char* extension = options.format == imaging::OutputFormat::Png ? ".png" : ".jpg";
+  const auto toWidth = [width](imaging::Size source) {
+    const long height = std::lround(static_cast<double>(source.height) * width / source.width);
+    return imaging::Size{width, static_cast<int>(std::max(1L, height))};
+  };
+
+  int failures = 0;
+  for (std::size_t i = 1; i < positional.size(); ++i) {
+    const std::filesystem::path input = positional[i];
+    try {
+      const std::vector<std::uint8_t> bytes = readFile(input);
+      const std::optional<imaging::Converted> converted = imaging::convert(bytes, toWidth, options);
+      if (!converted) throw std::runtime_error("not an image");
+      std::ofstream out(folder / (input.stem().string() + extension), std::ios::binary);
+      out.write(reinterpret_cast<const char*>(converted->encoded.data()),
+                static_cast<std::streamsize>(converted->encoded.size()));
+    } catch (const std::exception& error) {
+      std::cerr << input.string() << ": " << error.what() << "\n";
+      ++failures;
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codecs/decoders.h"
+#include "codecs/jpeg.h"
+#include "exif.h"
+#include "imaging/convert.h"
+#include "imaging/resample.h"
+#include "picture_difference.h"
+#include "testing/testdata.h"
+
+namespace imaging {
+namespace {
+
+using testing_support::readBytes;
+using testing_support::testdataRoot;
+
+const EncodeOptions kNearlyLossless{OutputFormat::Jpeg, 100};
+
+// What the general path makes: the whole picture decoded upright, then resized.
+Frame resizedReference(const std::vector<std::uint8_t>& bytes, Size size) {
+  return resize(*decodeAny(bytes), size.width, size.height).frames.at(0);
+}
+
+// The written JPEG decoded again; always three components, so a gray picture keeps one of them.
+Frame decodedOutput(const Converted& converted, PixelFormat format = PixelFormat::Rgb8) {
+  Frame frame = codecs::decodeJpeg(converted.encoded)->frames.at(0);
+  if (format != PixelFormat::Gray8) return frame;
+  Frame gray = Frame::allocate(frame.width, frame.height, PixelFormat::Gray8);
+  for (std::size_t i = 0; i < gray.pixels.size(); ++i) gray.pixels[i] = frame.pixels[i * 3];
+  return gray;
+}
+
+TEST(Convert, JpegTakesTheStreamingPathAndMatchesTheGeneralOne) {
+  REQUIRE_TESTDATA();
+  struct Case {
+    const char* file;
+    Size target;
+  };
+  const Case cases[] = {
+      {"jpeg/junk_jpeg_header.jpg", {200, 150}},  // shrunk on load to 1/2 first
+      {"jpeg/junk_jpeg_header.jpg", {100, 75}},   // and to 1/4
+      {"jpeg/flower.jpg", {300, 225}},            // no shrink: less than twice the target
+      {"jpeg/hopper_gray.jpg", {50, 70}},
+      {"jpeg/pil_sample_cmyk.jpg", {64, 64}},
+      {"jpeg/hopper.jpg", {300, 200}},            // enlarged
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<std::uint8_t> bytes = readBytes(testdataRoot() / c.file);
+    int calls = 0;
+    const auto converted = convert(bytes, [&](Size) { ++calls; return c.target; }, kNearlyLossless);
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(converted->target, c.target);
+    const Frame reference = resizedReference(bytes, c.target);
+    const Frame output = decodedOutput(*converted, reference.format);
+    ASSERT_EQ(output.width, c.target.width);
+    ASSERT_EQ(output.height, c.target.height);
+    EXPECT_GT(testing::psnr(output, reference), 35.0);
+  }
+}
+
+TEST(Convert, EveryOrientationIsUprightWithoutTheTag) {
+  REQUIRE_TESTDATA();
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    const std::vector<std::uint8_t> bytes =
+        readBytes(testdataRoot() / ("exif-orientation/Landscape_" + std::to_string(orientation) + ".jpg"));
+    Size seen;
+    const auto converted = convert(bytes, [&](Size source) { seen = source; return Size{450, 300}; }, kNearlyLossless);
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(seen, (Size{1800, 1200}));
+    EXPECT_EQ(converted->source, (Size{1800, 1200}));
+    const Frame output = decodedOutput(*converted);
+    EXPECT_GT(testing::psnr(output, resizedReference(bytes, {450, 300})), 35.0);
+    // The written EXIF, read as stored, has no orientation entry left.
+    const std::vector<std::uint8_t> written = codecs::JpegReader(converted->encoded).exif();
+    std::vector<std::uint8_t> stripped = written;
+    removeExifOrientation(stripped);
+    EXPECT_EQ(stripped, written);
+  }
+}
+
+TEST(Convert, TheSameSizeDecodesNoPixelsAndWritesNothing) {
+  REQUIRE_TESTDATA();
+  const std::vector<std::uint8_t> bytes = readBytes(testdataRoot() / "exif-orientation/Portrait_6.jpg");
+  const auto converted = convert(bytes, [](Size source) { return source; }, kNearlyLossless);
+  ASSERT_TRUE(converted);
+  EXPECT_EQ(converted->source, (Size{1200, 1800}));
+  EXPECT_EQ(converted->target, converted->source);
+  EXPECT_TRUE(converted->encoded.empty());
+}
+
+TEST(Convert, BadInputIsNothingOrAnErrorBeforeAnyTargetIsChosen) {
+  REQUIRE_TESTDATA();
+  int calls = 0;
+  const auto choose = [&](Size source) { ++calls; return source; };
+  const std::vector<std::uint8_t> text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'};
+  EXPECT_FALSE(convert(text, choose, kNearlyLossless));
+  EXPECT_THROW(convert(readBytes(testdataRoot() / "jpeg/monkey12.jpg"), choose, kNearlyLossless), DecodeError);
+  EXPECT_EQ(calls, 0);
+
+  const std::vector<std::uint8_t> whole = readBytes(testdataRoot() / "jpeg/flower.jpg");
+  const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+  EXPECT_THROW(convert(cut, [](Size) { return Size{100, 75}; }, kNearlyLossless), DecodeError);
+  EXPECT_THROW(convert(whole, [](Size) { return Size{0, 75}; }, kNearlyLossless), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace imaging
