@@ -25,7 +25,8 @@
 //
 // Listeners hear of a change after the new value is in place; a value type with == is only
 // published when it differs from the old one. Dropping the Subscription stops the callbacks.
-// Reads return copies: keep large states behind std::shared_ptr<const T>.
+// Reads return copies: keep large states behind std::shared_ptr<const T>. Call watch only while
+// building; read and notifier anywhere. A build that throws is not kept: the next read tries again.
 //
 // Single-threaded by design: a container and everything in it belong to the thread that made it
 // (the UI thread). Work on other threads comes back through an Executor before it touches state.
