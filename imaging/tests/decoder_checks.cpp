@@ -44,8 +44,6 @@ std::string describe(Rgba pixel) {
   return text.str();
 }
 
-namespace {
-
 void expectHandled(const std::vector<std::uint8_t>& bytes, const std::string& what) {
   try {
     const auto image = decodeAny(bytes);
@@ -57,8 +55,6 @@ void expectHandled(const std::vector<std::uint8_t>& bytes, const std::string& wh
     ADD_FAILURE() << what << ": " << typeid(error).name() << ": " << error.what();
   }
 }
-
-}  // namespace
 
 void expectDamageIsHandled(const std::vector<std::uint8_t>& sample, const std::string& name) {
   constexpr std::size_t kCuts = 24;

@@ -26,6 +26,9 @@ bool sameRgba(Rgba actual, Rgba expected, int tolerance);
 
 std::string describe(Rgba pixel);
 
+// The bytes give an image, nothing or a DecodeError, and nothing else.
+void expectHandled(const std::vector<std::uint8_t>& bytes, const std::string& what);
+
 // Decodes copies of the sample cut at many lengths and with bytes overwritten at many places:
 // each must give an image, nothing or a DecodeError, and nothing else.
 void expectDamageIsHandled(const std::vector<std::uint8_t>& sample, const std::string& name);

@@ -158,18 +158,19 @@ Frame readPage(TIFF* tiff, const MemoryFile& file, const Page& page) {
   if (TIFFRGBAImageOK(tiff, message) != 1) fail(file, message);
 
   const auto pixelCount = static_cast<std::size_t>(page.stored.width) * static_cast<std::size_t>(page.stored.height);
-  std::vector<std::uint32_t> raster(pixelCount);
+  // Left uninitialised: a damaged file that claims a large page fails before most of it is touched.
+  const auto raster = std::make_unique_for_overwrite<std::uint32_t[]>(pixelCount);
   // Asking for the file's own orientation leaves the rows as stored, top first; turning them
   // upright is done below like for every other format.
   if (TIFFReadRGBAImageOriented(tiff, static_cast<std::uint32_t>(page.stored.width),
-                                static_cast<std::uint32_t>(page.stored.height), raster.data(), page.orientation,
-                                1) != 1)
+                                static_cast<std::uint32_t>(page.stored.height), raster.get(), page.orientation, 1) != 1)
     fail(file, "cannot read the pixels");
 
   Frame frame = Frame::allocate(page.stored.width, page.stored.height, page.format);
   const int channels = channelCount(page.format);
   std::uint8_t* out = frame.pixels.data();
-  for (const std::uint32_t abgr : raster) {
+  for (std::size_t i = 0; i < pixelCount; ++i) {
+    const std::uint32_t abgr = raster[i];
     const std::uint32_t alpha = TIFFGetA(abgr);
     std::uint32_t rgb[3] = {TIFFGetR(abgr), TIFFGetG(abgr), TIFFGetB(abgr)};
     if (page.format == PixelFormat::Rgba8)
