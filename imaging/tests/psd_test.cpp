@@ -72,16 +72,17 @@ TEST(PsdTest, UnsupportedModesAreClearErrors) {
 
 // A 2x1 RGB document with empty sections and the given composite.
 std::vector<std::uint8_t> document(std::uint16_t compression, const std::vector<std::uint8_t>& data) {
-  std::vector<std::uint8_t> bytes = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0,
-                                     0, 3,              // channels
-                                     0, 0, 0, 1,        // height
-                                     0, 0, 0, 2,        // width
-                                     0, 8, 0, 3,        // depth, RGB
-                                     0, 0, 0, 0,        // colour mode data
-                                     0, 0, 0, 0,        // image resources
-                                     0, 0, 0, 0,        // layers and masks
-                                     static_cast<std::uint8_t>(compression >> 8), static_cast<std::uint8_t>(compression)};
-  bytes.insert(bytes.end(), data.begin(), data.end());
+  const std::uint8_t header[] = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0,
+                                 0, 3,        // channels
+                                 0, 0, 0, 1,  // height
+                                 0, 0, 0, 2,  // width
+                                 0, 8, 0, 3,  // depth, RGB
+                                 0, 0, 0, 0,  // colour mode data
+                                 0, 0, 0, 0,  // image resources
+                                 0, 0, 0, 0,  // layers and masks
+                                 static_cast<std::uint8_t>(compression >> 8), static_cast<std::uint8_t>(compression)};
+  std::vector<std::uint8_t> bytes(std::begin(header), std::end(header));
+  for (const std::uint8_t byte : data) bytes.push_back(byte);
   return bytes;
 }
 
