@@ -1,0 +1,247 @@
+#include "logic/resizer_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "app/app_providers.h"
+#include "app/ui_executor_provider.h"
+#include "di/resizer_provider.h"
+#include "imaging/encode.h"
+#include "services/settings.h"
+#include "testing/testdata.h"
+
+namespace photo_scaler {
+namespace {
+
+namespace fs = std::filesystem;
+using Outcomes = std::vector<ResizeOutcome>;
+
+// A controller as the program has it: a real settings file, a real batch, an event loop as UI thread.
+class ResizerControllerTest : public testing::Test {
+ protected:
+  void start(std::optional<ResizeRunner> runner = std::nullopt, const char* settingsText = nullptr) {
+    fs::create_directories(settingsFolder());
+    if (settingsText != nullptr)
+      testing_support::writeBytes(settingsFolder() / "settings.json", {settingsText, settingsText + strlen(settingsText)});
+    settings_ = std::make_shared<mornel::JsonSettingsService>(settingsFolder().string());
+    std::vector<mornel::Override> overrides{mornel::settingsServiceProvider.overrideWithValue(settings_),
+                                            mornel::uiExecutorProvider.overrideWithValue(&loop_)};
+    if (runner) overrides.push_back(resizeRunnerProvider.overrideWithValue(*runner));
+    root_ = std::make_unique<mornel::ProviderContainer>(std::move(overrides));
+  }
+  fs::path settingsFolder() const { return dir_.path() / "settings"; }
+  ResizerController& controller() { return root_->notifier(resizerProvider); }
+  ResizerState state() { return root_->read(resizerProvider); }
+  RunCounts finish(const mornel::Future<RunCounts>& run) {
+    EXPECT_TRUE(loop_.runUntil([&] { return run.ready(); }));
+    return run.get();
+  }
+  std::string settingsFile() {
+    settings_->flush();
+    const auto bytes = testing_support::readBytes(settingsFolder() / "settings.json");
+    return {bytes.begin(), bytes.end()};
+  }
+  std::string writePng(const std::string& name, int width, int height) {
+    imaging::Image image;
+    image.frames.push_back(imaging::Frame::allocate(width, height, imaging::PixelFormat::Rgb8));
+    const auto path = dir_.path() / name;
+    testing_support::writeBytes(path, imaging::encodePng(image));
+    return path.string();
+  }
+
+  testing_support::TempDir dir_;
+  mornel::EventLoop loop_;
+  std::shared_ptr<mornel::JsonSettingsService> settings_;
+  std::unique_ptr<mornel::ProviderContainer> root_;
+};
+
+TEST_F(ResizerControllerTest, WithoutSettingsStartsFromDefaults) {
+  start();
+  const ResizerState initial = state();
+  EXPECT_TRUE(initial.files.empty());
+  EXPECT_EQ(initial.mode, ResizeMode::width);
+  EXPECT_EQ(initial.width, 1920);
+  EXPECT_EQ(initial.height, 1080);
+  EXPECT_EQ(initial.percent, 50);
+  EXPECT_EQ(initial.jpgQuality, 90);
+  EXPECT_TRUE(initial.outcomes.empty());
+  EXPECT_EQ(initial.phase, ResizerPhase::idle);
+}
+
+TEST_F(ResizerControllerTest, RestoresStoredValuesAndFallsBackOnUnusableOnes) {
+  start(std::nullopt, R"({
+  "resize.mode": "fit",
+  "resize.files": "[\"a\",5,\"b\"]",
+  "resize.width": 50000,
+  "resize.height": 1080.0,
+  "resize.percent": "75",
+  "resize.quality": 41
+})");
+  const ResizerState restored = state();
+  EXPECT_EQ(restored.mode, ResizeMode::fit);
+  EXPECT_EQ(restored.files, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(restored.width, 50000) << "stored numbers are not limited";
+  EXPECT_EQ(restored.height, 1080) << "a real is not an integer: the default";
+  EXPECT_EQ(restored.percent, 50) << "a digit string is not an integer: the default";
+  EXPECT_EQ(restored.jpgQuality, 41);
+}
+
+TEST_F(ResizerControllerTest, StoredModeAndFileListAreReadStrictly) {
+  const struct {
+    const char* settings;
+    ResizeMode mode;
+    std::vector<std::string> files;
+  } cases[] = {
+      {R"({"resize.mode": "Fit", "resize.files": "not json"})", ResizeMode::width, {}},
+      {R"({"resize.mode": "percent", "resize.files": "{\"a\": 1}"})", ResizeMode::percent, {}},
+      {R"({"resize.mode": 3, "resize.files": ""})", ResizeMode::width, {}},
+  };
+  for (const auto& testCase : cases) {
+    root_.reset();
+    settings_.reset();
+    fs::remove_all(settingsFolder());
+    start(std::nullopt, testCase.settings);
+    EXPECT_EQ(state().mode, testCase.mode) << testCase.settings;
+    EXPECT_EQ(state().files, testCase.files) << testCase.settings;
+  }
+}
+
+TEST_F(ResizerControllerTest, SettersLimitTheValueAndStoreWhatTheStateHolds) {
+  start();
+  controller().setWidth(50000);
+  controller().setHeight(0);
+  controller().setPercent(401);
+  controller().setJpgQuality(39);
+  EXPECT_EQ(state().width, 20000);
+  EXPECT_EQ(state().height, 1);
+  EXPECT_EQ(state().percent, 400);
+  EXPECT_EQ(state().jpgQuality, 40);
+  controller().setJpgQuality(101).get();
+  controller().setMode(ResizeMode::percent).get();
+  EXPECT_EQ(settingsFile(), R"({
+  "resize.width": 20000,
+  "resize.height": 1,
+  "resize.percent": 400,
+  "resize.quality": 100,
+  "resize.mode": "percent"
+})");
+}
+
+TEST_F(ResizerControllerTest, AddFilesDropsOnlyWhatTheFileSystemCallsTheSameFile) {
+  start();
+  controller().addFiles({"/p/x.jpg", "/p/y.jpg", "/p/x.jpg"});
+  controller().addFiles({"/p/y.jpg", "/p/X.jpg", "/p/a \"q\"\\.png"});
+#ifdef _WIN32
+  const std::vector<std::string> expected{"/p/x.jpg", "/p/y.jpg", "/p/a \"q\"\\.png"};
+#else
+  const std::vector<std::string> expected{"/p/x.jpg", "/p/y.jpg", "/p/X.jpg", "/p/a \"q\"\\.png"};
+#endif
+  EXPECT_EQ(state().files, expected);
+  EXPECT_EQ(ResizerController::_decodeFiles(settings_->getString("resize.files")), expected);
+  EXPECT_NE(settingsFile().find(R"("resize.files": "[\"/p/x.jpg\",\"/p/y.jpg\",)"), std::string::npos);
+}
+
+TEST_F(ResizerControllerTest, ClearFilesEmptiesListAndOutcomesAndStoresAnEmptyList) {
+  start();
+  controller().addFiles({dir_.path().string() + "/gone.png"});
+  finish(controller().apply());
+  ASSERT_EQ(state().outcomes.size(), 1u);
+  controller().clearFiles();
+  EXPECT_TRUE(state().files.empty());
+  EXPECT_TRUE(state().outcomes.empty());
+  EXPECT_EQ(settings_->getString("resize.files"), "[]");
+}
+
+TEST_F(ResizerControllerTest, RunOverMissingResizedAndFittingFilesCountsOneAndOne) {
+  start();
+  const std::string missing = (dir_.path() / "missing.png").string();
+  const std::string large = writePng("large.png", 400, 300);
+  const std::string small = writePng("small.png", 200, 100);
+  controller().setMode(ResizeMode::fit);
+  controller().setWidth(200);
+  controller().setHeight(200);
+  controller().addFiles({missing, large, small});
+
+  auto run = controller().apply();
+  EXPECT_EQ(state().phase, ResizerPhase::busy);
+  EXPECT_EQ(finish(run), RunCounts(1, 1));
+
+  const ResizerState after = state();
+  EXPECT_EQ(after.phase, ResizerPhase::idle);
+  ASSERT_EQ(after.outcomes.size(), 3u);
+  EXPECT_EQ(after.outcomes.find(missing)->error, "missing");
+  EXPECT_EQ(after.outcomes.find(large)->newWidth, 200);
+  EXPECT_EQ(after.outcomes.find(large)->newHeight, 150);
+  EXPECT_TRUE(after.outcomes.find(small)->unchanged);
+  EXPECT_TRUE(fs::exists(dir_.path() / "large_200x150.png"));
+  EXPECT_EQ(settingsFile(), "{\n  \"resize.mode\": \"fit\",\n  \"resize.width\": 200,\n  \"resize.height\": 200,\n"
+                            "  \"resize.files\": \"[\\\"" + missing + "\\\",\\\"" + large + "\\\",\\\"" + small +
+                                "\\\"]\"\n}");
+}
+
+TEST_F(ResizerControllerTest, SecondApplyDuringARunReturnsNothingAndOptionChangesAreKept) {
+  start();
+  const std::string image = writePng("photo.png", 400, 200);
+  controller().setWidth(100);
+  controller().addFiles({image});
+
+  auto first = controller().apply();
+  controller().setMode(ResizeMode::percent);
+  auto second = controller().apply();
+  ASSERT_TRUE(second.ready());
+  EXPECT_EQ(second.get(), RunCounts(0, 0));
+
+  EXPECT_EQ(finish(first), RunCounts(1, 0));
+  EXPECT_EQ(state().outcomes.find(image)->newWidth, 100) << "the run keeps the options it started with";
+  EXPECT_EQ(state().mode, ResizeMode::percent) << "the choice made during the run stays";
+}
+
+TEST_F(ResizerControllerTest, ApplyWithoutFilesDoesNothing) {
+  start();
+  auto run = controller().apply();
+  ASSERT_TRUE(run.ready());
+  EXPECT_EQ(run.get(), RunCounts(0, 0));
+  EXPECT_EQ(state().phase, ResizerPhase::idle);
+}
+
+TEST_F(ResizerControllerTest, RunThatFailsAsAWholeFailsEveryFileAndReturnsToIdle) {
+  start([](auto...) {
+    mornel::Promise<Outcomes> failed;
+    failed.setError(std::make_exception_ptr(std::runtime_error("cannot start a worker")));
+    return failed.future();
+  });
+  controller().addFiles({"a.png", "b.png"});
+  EXPECT_EQ(finish(controller().apply()), RunCounts(0, 2));
+  EXPECT_EQ(state().phase, ResizerPhase::idle);
+  ASSERT_EQ(state().outcomes.size(), 2u);
+  EXPECT_EQ(state().outcomes.find("b.png")->error, "cannot start a worker");
+  EXPECT_FALSE(state().outcomes.find("b.png")->ok);
+}
+
+TEST_F(ResizerControllerTest, ClosingDuringARunStopsTheWorkerAndWaitsForIt) {
+  auto workerSawStop = std::make_shared<std::atomic<bool>>(false);
+  start([workerSawStop](std::vector<std::string>, ResizeMode, int, int, int, int, RunControl control) {
+    mornel::Promise<Outcomes> promise;
+    auto future = promise.future();
+    std::thread([workerSawStop, control, promise = std::move(promise)]() mutable {
+      while (!control.stop.stop_requested()) std::this_thread::yield();
+      *workerSawStop = true;
+      promise.setValue({});
+    }).detach();
+    return future;
+  });
+  controller().addFiles({"a.png"});
+  auto run = controller().apply();
+  root_.reset();
+  EXPECT_TRUE(*workerSawStop);
+  loop_.runPending();
+  ASSERT_TRUE(run.ready());
+  EXPECT_NE(run.error(), nullptr) << "a controller that is gone counts nothing";
+}
+
+}  // namespace
+}  // namespace photo_scaler
