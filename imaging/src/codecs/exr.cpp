@@ -50,6 +50,7 @@ struct HeaderFacts {
   bool tiled = false;
   std::uint32_t tileWidth = 0;
   std::uint32_t tileHeight = 0;
+  bool attributePastEnd = false;  // the library would allocate its declared size before finding out
 };
 
 std::int32_t int32At(const std::uint8_t* bytes) {
@@ -68,7 +69,10 @@ HeaderFacts readHeaderFacts(Bytes bytes) {
     const std::string name(bytes.begin() + static_cast<std::ptrdiff_t>(at), nameEnd);
     const std::int32_t size = int32At(&*(typeEnd + 1));
     const std::size_t value = static_cast<std::size_t>(typeEnd - bytes.begin()) + 5;
-    if (size < 0 || static_cast<std::size_t>(size) > bytes.size() - value) break;
+    if (size < 0 || static_cast<std::size_t>(size) > bytes.size() - value) {
+      facts.attributePastEnd = true;
+      break;
+    }
     const std::uint8_t* data = bytes.data() + value;
     if (name == "dataWindow" && size == 16) {
       facts.haveDataWindow = true;
@@ -106,6 +110,7 @@ std::int64_t linesPerChunk(int compression) {
 
 void checkHeader(Bytes bytes) {
   const HeaderFacts facts = readHeaderFacts(bytes);
+  if (facts.attributePastEnd) fail("header attribute larger than the file");
   if (!facts.haveDataWindow) return;  // the library reports what is missing
   if (facts.width <= 0 || facts.height <= 0) fail("empty data window");
   checkPixelLimit(static_cast<std::uint64_t>(facts.width), static_cast<std::uint64_t>(facts.height), kFormat);
