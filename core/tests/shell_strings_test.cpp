@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "app/app_providers.h"
+#include "app/locale_controller.h"
+#include "state/provider.h"
 
 namespace mornel {
 namespace {
@@ -117,6 +123,30 @@ TEST(WebsiteHostTest, KeepsOnlyTheHost) {
       {"", ""},
   };
   for (const auto& [website, host] : cases) EXPECT_EQ(websiteHost(website), host) << website;
+}
+
+// Stands in for the real controller, which would consult the settings and the system.
+class ChosenLocaleController : public MornelLocaleController {
+ public:
+  MornelLocale build() override { return MornelLocale::en; }
+  void choose(MornelLocale locale) { setState(locale); }
+};
+
+TEST(ShellStringsProviderTest, FollowsTheActiveLanguageWithTheHostOfTheWebsite) {
+  AppSpec spec;
+  spec.website = "https://mornel.example/";
+  ProviderContainer root({appSpecProvider.overrideWithValue(spec), mornelLocaleProvider.overrideWith([] {
+                            return std::make_unique<ChosenLocaleController>();
+                          })});
+  EXPECT_EQ(root.read(mornelShellStringsProvider).feedbackLabel, "Feedback on mornel.example");
+
+  std::vector<std::string> heard;
+  Subscription keep = root.listen(mornelShellStringsProvider, [&](const MornelShellStrings& strings) {
+    heard.push_back(strings.switchToDark);
+  });
+  static_cast<ChosenLocaleController&>(root.notifier(mornelLocaleProvider)).choose(MornelLocale::ja);
+  EXPECT_EQ(heard, std::vector<std::string>{"ダークテーマに切り替え"});
+  EXPECT_EQ(root.read(mornelShellStringsProvider).feedbackLabel, "mornel.example でフィードバック");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -291,6 +292,25 @@ TEST(AppStringsCountTest, LargeCountsAreWrittenWithoutGrouping) {
   EXPECT_EQ(appStringsFor(MornelLocale::en).resizeButton(1234567), "Resize 1234567 images");
   EXPECT_EQ(appStringsFor(MornelLocale::de).imagesLine(1000000), "1000000 Bilder");
   EXPECT_EQ(appStringsFor(MornelLocale::ru).imagesLine(1001), "Изображение: 1001");
+}
+
+// Stands in for the real controller, which would consult the settings and the system.
+class ChosenLocaleController : public mornel::MornelLocaleController {
+ public:
+  MornelLocale build() override { return MornelLocale::en; }
+  void choose(MornelLocale locale) { setState(locale); }
+};
+
+TEST(AppStringsProviderTest, FollowsTheActiveLanguage) {
+  mornel::ProviderContainer root(
+      {mornel::mornelLocaleProvider.overrideWith([] { return std::make_unique<ChosenLocaleController>(); })});
+  EXPECT_EQ(root.read(appStringsProvider)->resizeButton(3), "Resize 3 images");
+  std::vector<std::string> heard;
+  mornel::Subscription keep = root.listen(
+      appStringsProvider, [&](const AppStrings* strings) { heard.emplace_back(strings->filesHeader()); });
+  static_cast<ChosenLocaleController&>(root.notifier(mornel::mornelLocaleProvider)).choose(MornelLocale::de);
+  EXPECT_EQ(heard, std::vector<std::string>{"Bilder"});
+  EXPECT_EQ(root.read(appStringsProvider), &appStringsFor(MornelLocale::de));
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/app_providers.h"
 #include "app/locale.h"
+#include "app/locale_controller.h"
+#include "state/provider.h"
 
 namespace mornel {
 
@@ -30,5 +33,12 @@ std::string websiteHost(std::string_view website);
 
 // The language's name in itself, the same in every interface language; its code for a value without one.
 std::string_view nativeLanguageName(MornelLocale locale);
+
+// The texts of the active language, rebuilt whenever the language changes.
+inline const Provider<MornelShellStrings> mornelShellStringsProvider{
+    "mornelShellStringsProvider", [](Ref& ref) {
+      return mornelShellStringsFor(ref.watch(mornelLocaleProvider),
+                                   websiteHost(ref.watch(appSpecProvider).website));
+    }};
 
 }  // namespace mornel

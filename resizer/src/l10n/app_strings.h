@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "app/locale.h"
+#include "app/locale_controller.h"
+#include "state/provider.h"
 
 namespace photo_scaler {
 
@@ -49,5 +51,10 @@ class AppStrings {
 
 // The texts of that language; English for a value without a table of its own.
 const AppStrings& appStringsFor(mornel::MornelLocale locale);
+
+// The table of the active language, replaced whenever the language changes.
+inline const mornel::Provider<const AppStrings*> appStringsProvider{
+    "appStringsProvider",
+    [](mornel::Ref& ref) { return &appStringsFor(ref.watch(mornel::mornelLocaleProvider)); }};
 
 }  // namespace photo_scaler
