@@ -137,25 +137,32 @@ TEST(ExrTest, MapsLinearLightToSrgbBytes) {
         << decoder_checks::describe(expected[x]);
 }
 
-TEST(ExrTest, ReadsTiledFilesWithPartialEdgeTiles) {
-  const testing_support::TempDir folder;
-  constexpr int kWidth = 45;
-  constexpr int kHeight = 23;
+// A 45 x 23 gradient in 16 x 16 tiles, red across and green down, so the edge tiles are partial.
+constexpr int kTiledWidth = 45;
+constexpr int kTiledHeight = 23;
+
+std::vector<std::uint8_t> writeTiledExr(const std::filesystem::path& path) {
   std::vector<Imf::Rgba> pixels;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) pixels.emplace_back(x / 44.0f, y / 22.0f, 0.0f, 1.0f);
-  const auto path = folder / "tiled.exr";
+  for (int y = 0; y < kTiledHeight; ++y)
+    for (int x = 0; x < kTiledWidth; ++x)
+      pixels.emplace_back(x / float(kTiledWidth - 1), y / float(kTiledHeight - 1), 0.0f, 1.0f);
   {
-    Imf::TiledRgbaOutputFile file(path.c_str(), kWidth, kHeight, 16, 16, Imf::ONE_LEVEL, Imf::ROUND_DOWN, Imf::WRITE_RGB);
-    file.setFrameBuffer(pixels.data(), 1, kWidth);
+    Imf::TiledRgbaOutputFile file(path.c_str(), kTiledWidth, kTiledHeight, 16, 16, Imf::ONE_LEVEL, Imf::ROUND_DOWN,
+                                  Imf::WRITE_RGB);
+    file.setFrameBuffer(pixels.data(), 1, kTiledWidth);
     file.writeTiles(0, file.numXTiles() - 1, 0, file.numYTiles() - 1);
   }
-  const auto image = decodeAny(testing_support::readBytes(path));
+  return testing_support::readBytes(path);
+}
+
+TEST(ExrTest, ReadsTiledFilesWithPartialEdgeTiles) {
+  const testing_support::TempDir folder;
+  const auto image = decodeAny(writeTiledExr(folder / "tiled.exr"));
   ASSERT_TRUE(image.has_value());
-  EXPECT_EQ(image->width(), kWidth);
-  EXPECT_EQ(image->height(), kHeight);
-  EXPECT_EQ(decoder_checks::rgbaAt(image->frames[0], 44, 22), (Rgba{255, 255, 0, 255}));
-  EXPECT_EQ(decoder_checks::rgbaAt(image->frames[0], 0, 22), (Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(image->width(), kTiledWidth);
+  EXPECT_EQ(image->height(), kTiledHeight);
+  EXPECT_EQ(decoder_checks::rgbaAt(image->frames[0], kTiledWidth - 1, kTiledHeight - 1), (Rgba{255, 255, 0, 255}));
+  EXPECT_EQ(decoder_checks::rgbaAt(image->frames[0], 0, kTiledHeight - 1), (Rgba{0, 255, 0, 255}));
 }
 
 // A valid small file whose data window is then rewritten to a huge one, as a damaged or hostile
@@ -185,8 +192,10 @@ TEST(ExrTest, DamagedFilesGiveAnErrorOrAnImage) {
   }
   // A chunk table that promises more tiles than the file holds.
   EXPECT_THROW(decodeAny(exrSample("tiled.exr")), DecodeError);
-  for (const char* name : {"sample.exr", "test.exr", "stripes.exr", "tiled.exr", "ColorCodedLevels.exr"})
+  for (const char* name : {"sample.exr", "test.exr", "stripes.exr", "tiled.exr"})
     decoder_checks::expectDamageIsHandled(exrSample(name), name);
+  const testing_support::TempDir folder;
+  decoder_checks::expectDamageIsHandled(writeTiledExr(folder / "tiled.exr"), "a tiled file");
 }
 
 }  // namespace

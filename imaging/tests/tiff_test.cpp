@@ -60,6 +60,8 @@ const std::vector<TiffSample>& tiffSamples() {
       // Associated alpha, undone after the reduction to 8 bits: faint pixels lose colour precision.
       {"tiff_16bit_RGBa.tiff", 100, 40, 1, PixelFormat::Rgba8, 3,
        {{0, 0, 0, {0, 0, 0, 0}}, {0, 50, 20, {44, 31, 31, 81}}, {0, 99, 39, {84, 69, 58, 188}}}},
+      {"tiff_strip_cmyk_16l_jpeg.tif", 100, 100, 1, PixelFormat::Rgb8, 1,
+       {{0, 0, 0, {255, 13, 25, 255}}, {0, 50, 50, {1, 4, 5, 255}}}},
       {"tiff_strip_cmyk_jpeg.tif", 100, 100, 1, PixelFormat::Rgb8, 1,
        {{0, 0, 0, {255, 13, 25, 255}}, {0, 50, 50, {1, 4, 5, 255}}}},
       {"tiff_strip_planar_16bit_RGB.tiff", 100, 40, 1, PixelFormat::Rgb8, 1,
@@ -102,7 +104,7 @@ TEST(TiffTest, DecodesEverySampleLikeAnIndependentDecoder) {
 // Variants libtiff's RGBA reader does not take, or that we refuse rather than show wrongly.
 TEST(TiffTest, UnsupportedVariantsFailCleanly) {
   REQUIRE_TESTDATA();
-  for (const char* file : {"10ct_32bit_128.tiff", "12bit.cropped.tif", "16bit.s.tif", "tiff_strip_cmyk_16l_jpeg.tif"}) {
+  for (const char* file : {"10ct_32bit_128.tiff", "12bit.cropped.tif", "16bit.s.tif"}) {
     try {
       decodeAny(tiffSample(file));
       ADD_FAILURE() << file << " decoded";

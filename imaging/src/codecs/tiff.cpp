@@ -151,9 +151,40 @@ Page describe(TIFF* tiff, const MemoryFile& file) {
   return page;
 }
 
+std::uint16_t field16(TIFF* tiff, ttag_t tag) {
+  std::uint16_t value = 0;
+  TIFFGetFieldDefaulted(tiff, tag, &value);
+  return value;
+}
+
+// 16-bit CMYK in strips, which the RGBA reader leaves out; inks are combined the way it does for
+// 8 bits.
+bool isSixteenBitCmyk(TIFF* tiff) {
+  return field16(tiff, TIFFTAG_PHOTOMETRIC) == PHOTOMETRIC_SEPARATED && field16(tiff, TIFFTAG_INKSET) == INKSET_CMYK &&
+         field16(tiff, TIFFTAG_BITSPERSAMPLE) == 16 && field16(tiff, TIFFTAG_SAMPLESPERPIXEL) == 4 &&
+         field16(tiff, TIFFTAG_PLANARCONFIG) == PLANARCONFIG_CONTIG && TIFFIsTiled(tiff) == 0;
+}
+
+Frame readSixteenBitCmyk(TIFF* tiff, const MemoryFile& file, const Page& page) {
+  Frame frame = Frame::allocate(page.stored.width, page.stored.height, PixelFormat::Rgb8);
+  const tmsize_t lineBytes = TIFFScanlineSize(tiff);
+  if (lineBytes < static_cast<tmsize_t>(page.stored.width) * 8) fail(file, "scan line too short");
+  std::vector<std::uint16_t> line(static_cast<std::size_t>(lineBytes + 1) / 2);
+  for (int y = 0; y < page.stored.height; ++y) {
+    if (TIFFReadScanline(tiff, line.data(), static_cast<std::uint32_t>(y), 0) != 1) fail(file, "cannot read the pixels");
+    std::uint8_t* out = frame.row(y);
+    for (int x = 0; x < page.stored.width; ++x) {
+      const std::uint16_t* ink = line.data() + static_cast<std::size_t>(x) * 4;
+      const std::uint32_t white = 255 - ink[3] * 255u / 65535u;
+      for (int c = 0; c < 3; ++c) *out++ = static_cast<std::uint8_t>(white * (255 - ink[c] * 255u / 65535u) / 255);
+    }
+  }
+  return frame;
+}
+
 // libtiff's RGBA reader covers every photometric, bit depth, compression and layout it knows; it
 // reduces 16-bit samples to 8 bits and hands out premultiplied alpha, which is undone here.
-Frame readPage(TIFF* tiff, const MemoryFile& file, const Page& page) {
+Frame readRgba(TIFF* tiff, const MemoryFile& file, const Page& page) {
   char message[1024] = {};
   if (TIFFRGBAImageOK(tiff, message) != 1) fail(file, message);
 
@@ -180,6 +211,11 @@ Frame readPage(TIFF* tiff, const MemoryFile& file, const Page& page) {
     if (channels == 4) out[3] = static_cast<std::uint8_t>(alpha);
     out += channels;
   }
+  return frame;
+}
+
+Frame readPage(TIFF* tiff, const MemoryFile& file, const Page& page) {
+  const Frame frame = isSixteenBitCmyk(tiff) ? readSixteenBitCmyk(tiff, file, page) : readRgba(tiff, file, page);
   return page.orientation == 1 ? frame : orientFrame(frame, page.orientation);
 }
 
