@@ -150,6 +150,18 @@ INSTANTIATE_TEST_SUITE_P(
                       PngCase{"Rgba16", PixelFormat::Rgba16, "64-bit RGB+alpha"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(PngEncoderTest, PaletteIndicesPastThePaletteAreWrittenAsTheirBlackNotAsAnInvalidFile) {
+  REQUIRE_PILLOW();
+  REQUIRE_TOOL("pngcheck");
+  Frame frame = patternFrame(16, 4, PixelFormat::Indexed8);
+  frame.pixels[5] = 200;  // the palette has 16 entries
+  testing_support::TempDir dir;
+  const auto path = writeTemp(dir, "out.png", encodePng(singleFrameImage(frame)));
+  const std::string check = runTool("pngcheck '" + path.string() + "'").value_or("pngcheck failed");
+  EXPECT_NE(check.find("OK:"), std::string::npos) << check;
+  EXPECT_EQ(readWithPillow(path).pixels.at(0), rgbaHex(frame));
+}
+
 // Every IDAT payload, joined.
 std::vector<std::uint8_t> idatStream(const std::vector<std::uint8_t>& png) {
   std::vector<std::uint8_t> stream;

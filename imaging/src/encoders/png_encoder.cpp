@@ -44,7 +44,13 @@ Layout chooseLayout(const Image& image) {
   const bool uniform = std::all_of(image.frames.begin(), image.frames.end(), [&](const Frame& frame) {
     return frame.format == first.format && (frame.format != PixelFormat::Indexed8 || frame.palette == first.palette);
   });
-  const bool paletteFits = first.format != PixelFormat::Indexed8 || (!first.palette.empty() && first.palette.size() <= 256);
+  // A palette file whose indices point past its palette would be invalid, so such frames are converted.
+  const bool paletteFits = first.format != PixelFormat::Indexed8 ||
+                           (!first.palette.empty() && first.palette.size() <= 256 &&
+                            std::all_of(image.frames.begin(), image.frames.end(), [&](const Frame& frame) {
+                              return std::all_of(frame.pixels.begin(), frame.pixels.end(),
+                                                 [&](std::uint8_t index) { return index < first.palette.size(); });
+                            }));
   if (uniform && paletteFits && first.format != PixelFormat::RgbaF32) return layoutFor(first.format);
   bool colour = false;
   bool alpha = false;
