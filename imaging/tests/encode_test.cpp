@@ -9,6 +9,7 @@
 
 #include "external_tools.h"
 #include "image_fixtures.h"
+#include "imaging/codec.h"
 #include "imaging/encode.h"
 #include "testing/testdata.h"
 
@@ -235,6 +236,32 @@ TEST(PngEncoderTest, SeveralFramesBecomeAnAnimationWithDelaysAndLoopCount) {
   EXPECT_EQ(view.loop, "3");
   EXPECT_EQ(view.durations, (std::vector<std::string>{"100.0", "250.0", "40.0"}));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(view.pixels[static_cast<std::size_t>(i)], rgbaHex(image.frames[static_cast<std::size_t>(i)])) << i;
+}
+
+TEST(PngEncoderTest, FramesThatChangeLittleStoreOnlyTheChangeAndStillShowWhole) {
+  REQUIRE_PILLOW();
+  REQUIRE_TOOL("pngcheck");
+  Image image = animation(PixelFormat::Rgba8, {60, 60, 60, 60}, 0);
+  for (std::size_t i = 1; i < 4; ++i) image.frames[i].pixels = image.frames[0].pixels;
+  for (int y = 5; y < 7; ++y)  // frame 1 changes a 3 x 2 patch, frame 2 nothing, frame 3 one corner pixel
+    for (int x = 9; x < 12; ++x) image.frames[1].row(y)[x * 4] ^= 0xff;
+  image.frames[2].pixels = image.frames[1].pixels;
+  image.frames[3].pixels = image.frames[2].pixels;
+  image.frames[3].row(16)[22 * 4 + 3] ^= 0x80;
+  const std::vector<std::uint8_t> png = encodePng(image);
+  EXPECT_LT(png.size(), encodePng(singleFrameImage(image.frames[0])).size() + 400);
+
+  testing_support::TempDir dir;
+  const auto path = writeTemp(dir, "small_changes.png", png);
+  const std::string check = runTool("pngcheck '" + path.string() + "'").value_or("pngcheck failed");
+  EXPECT_NE(check.find("OK:"), std::string::npos) << check;
+  const PillowView view = readWithPillow(path);
+  ASSERT_EQ(view.frames, 4);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(view.pixels[i], rgbaHex(image.frames[i])) << i;
+  const std::optional<Image> decoded = decodeAny(png);
+  ASSERT_TRUE(decoded);
+  ASSERT_EQ(decoded->frames.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(decoded->frames[i].pixels, image.frames[i].pixels) << i;
 }
 
 TEST(PngEncoderTest, FramesOfDifferentFormatsShareOneThatLosesNothing) {

@@ -115,6 +115,36 @@ std::uint8_t paeth(std::uint8_t left, std::uint8_t up, std::uint8_t upLeft) {
   return toUp <= toUpLeft ? up : upLeft;
 }
 
+struct Region {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+Region wholeFrame(const Frame& frame) { return {0, 0, frame.width, frame.height}; }
+
+// The smallest rectangle holding every pixel that differs from the previous frame; frames after
+// the first store only that, and the reader keeps the rest. An unchanged frame keeps one pixel.
+Region changedRegion(const Frame& previous, const Frame& frame) {
+  const std::size_t pixelBytes = static_cast<std::size_t>(bytesPerPixel(frame.format));
+  int top = frame.height;
+  int bottom = -1;
+  int left = frame.width;
+  int right = -1;
+  for (int y = 0; y < frame.height; ++y) {
+    const std::uint8_t* now = frame.row(y);
+    const std::uint8_t* before = previous.row(y);
+    if (std::memcmp(now, before, frame.stride()) == 0) continue;
+    top = std::min(top, y);
+    bottom = y;
+    for (int x = 0; x < frame.width; ++x) {
+      if (std::memcmp(now + x * pixelBytes, before + x * pixelBytes, pixelBytes) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  if (bottom < 0) return {0, 0, 1, 1};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
 // Streams one frame's Paeth-filtered rows through zlib into IDAT chunks, or fdAT chunks that
 // start with their sequence number.
 class FrameDataWriter {
@@ -128,15 +158,15 @@ class FrameDataWriter {
   FrameDataWriter(const FrameDataWriter&) = delete;
   FrameDataWriter& operator=(const FrameDataWriter&) = delete;
 
-  void writeFrame(const Frame& frame, int bitDepth) {
-    const std::size_t stride = frame.stride();
+  void writeFrame(const Frame& frame, const Region& region, int bitDepth) {
     const std::size_t pixelBytes = static_cast<std::size_t>(bytesPerPixel(frame.format));
+    const std::size_t stride = static_cast<std::size_t>(region.width) * pixelBytes;
     std::vector<std::uint8_t> previous(stride, 0);
     std::vector<std::uint8_t> current(stride);
     std::vector<std::uint8_t> filtered(stride + 1);
     filtered[0] = 4;  // Paeth
-    for (int y = 0; y < frame.height; ++y) {
-      std::memcpy(current.data(), frame.row(y), stride);
+    for (int y = region.y; y < region.y + region.height; ++y) {
+      std::memcpy(current.data(), frame.row(y) + static_cast<std::size_t>(region.x) * pixelBytes, stride);
       if (bitDepth == 16) toBigEndian16(current);
       for (std::size_t i = 0; i < stride; ++i) {
         const std::uint8_t left = i >= pixelBytes ? current[i - pixelBytes] : 0;
@@ -202,18 +232,18 @@ std::pair<std::uint16_t, std::uint16_t> delayFraction(int delayMs) {
   return {static_cast<std::uint16_t>(std::min(milliseconds / 10, 0xffff)), 100};
 }
 
-void writeFrameControl(PngWriter& png, const Frame& frame) {
+void writeFrameControl(PngWriter& png, const Region& region, int delayMs) {
   std::vector<std::uint8_t> data;
   putU32(data, png.nextSequence());
-  putU32(data, static_cast<std::uint32_t>(frame.width));
-  putU32(data, static_cast<std::uint32_t>(frame.height));
-  putU32(data, 0);  // x offset
-  putU32(data, 0);  // y offset
-  const auto [numerator, denominator] = delayFraction(frame.delayMs);
+  putU32(data, static_cast<std::uint32_t>(region.width));
+  putU32(data, static_cast<std::uint32_t>(region.height));
+  putU32(data, static_cast<std::uint32_t>(region.x));
+  putU32(data, static_cast<std::uint32_t>(region.y));
+  const auto [numerator, denominator] = delayFraction(delayMs);
   putU16(data, numerator);
   putU16(data, denominator);
   data.push_back(0);  // dispose: none
-  data.push_back(0);  // blend: source, every frame is a whole picture
+  data.push_back(0);  // blend: source, the region replaces what was there
   png.chunk("fcTL", data);
 }
 
@@ -261,15 +291,18 @@ std::vector<std::uint8_t> encodePng(const Image& image) {
     putU32(control, static_cast<std::uint32_t>(std::max(image.loopCount, 0)));
     png.chunk("acTL", control);
   }
+  Frame storage[2];  // the converted current and previous frames, when conversion was needed
+  const Frame* previous = nullptr;
   for (std::size_t index = 0; index < image.frames.size(); ++index) {
     const Frame& source = image.frames[index];
     if (source.width != image.width() || source.height != image.height())
       throw EncodeError("PNG: the frames of an animation differ in size");
-    Frame storage;
-    const Frame& frame = asEightBit(source, layout.format, storage);
-    if (animated) writeFrameControl(png, frame);
+    const Frame& frame = asEightBit(source, layout.format, storage[index % 2]);
+    const Region region = previous == nullptr ? wholeFrame(frame) : changedRegion(*previous, frame);
+    if (animated) writeFrameControl(png, region, frame.delayMs);
     FrameDataWriter data(png, index == 0 ? FrameDataWriter::Kind::Idat : FrameDataWriter::Kind::Fdat);
-    data.writeFrame(frame, layout.bitDepth);
+    data.writeFrame(frame, region, layout.bitDepth);
+    previous = &frame;
   }
   png.chunk("IEND", nullptr, 0);
   return png.take();
