@@ -1,6 +1,9 @@
 #include "imaging/convert.h"
 
 #include <condition_variable>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -24,12 +27,28 @@ constexpr std::size_t kBatchesInFlight = 4;
 
 struct Batch {
   std::vector<std::uint8_t> rows;
+  std::vector<std::uint8_t> narrowed;  // the rows after the horizontal pass, when `isNarrowed`
   int count = 0;
+  bool isNarrowed = false;
 };
 
 // A bounded hand-over between one producer and one consumer; an empty batch ends the stream.
+// Used batches come back for reuse, so rows are not allocated afresh all the time.
 class BatchQueue {
  public:
+  Batch spare(std::size_t bytes, std::size_t narrowedBytes) {
+    std::lock_guard lock(mutex_);
+    if (spare_.empty()) return {std::vector<std::uint8_t>(bytes), std::vector<std::uint8_t>(narrowedBytes)};
+    Batch batch = std::move(spare_.back());
+    spare_.pop_back();
+    return batch;
+  }
+
+  void giveBack(Batch batch) {
+    std::lock_guard lock(mutex_);
+    spare_.push_back(std::move(batch));
+  }
+
   void push(Batch batch) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return full_.size() < kBatchesInFlight || closed_; });
@@ -46,6 +65,12 @@ class BatchQueue {
     return batch;
   }
 
+  // Batches waiting for the consumer.
+  std::size_t backlog() {
+    std::lock_guard lock(mutex_);
+    return full_.size();
+  }
+
   // The consumer gives up early: the producer must not wait for room any more.
   void close() {
     std::lock_guard lock(mutex_);
@@ -57,6 +82,7 @@ class BatchQueue {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Batch> full_;
+  std::vector<Batch> spare_;
   bool closed_ = false;
 };
 
@@ -71,24 +97,33 @@ int shrinkOnLoad(Size stored, Size target) {
 }
 
 // Decodes on a second thread while this one resamples, so a large photo keeps both cores busy
-// and only a few rows of it exist at any time.
+// and only a few rows of it exist at any time. Whichever side is ahead takes on the horizontal
+// pass: the decoder does it while the resampler has a backlog, the resampler otherwise. That
+// balances cheap baseline files (resampling dominates) and progressive ones (decoding dominates).
 Frame decodeResampled(codecs::JpegReader& reader, Size target) {
   const Size decoded = reader.outputSize();
   const PixelFormat format = reader.outputFormat();
   const std::size_t stride = static_cast<std::size_t>(decoded.width) * bytesPerPixel(format);
   Frame result = Frame::allocate(target.width, target.height, format);
   const auto resampler = makeRowResampler(decoded, target, format, {0, target.height});
-  std::vector<std::uint8_t> intermediate(resampler->intermediateRowBytes());
+  const std::size_t narrowStride = resampler->intermediateRowBytes();
+  const auto narrow = [&](Batch& batch) {
+    for (int row = 0; row < batch.count; ++row)
+      resampler->horizontal(batch.rows.data() + row * stride, batch.narrowed.data() + row * narrowStride);
+    batch.isNarrowed = true;
+  };
 
   BatchQueue queue;
   std::exception_ptr decodeFailure;
   std::thread decoder([&] {
     try {
       for (int done = 0; done < decoded.height;) {
-        Batch batch{std::vector<std::uint8_t>(stride * kBatchRows), 0};
+        Batch batch = queue.spare(stride * kBatchRows, narrowStride * kBatchRows);
         batch.count = reader.readRows(batch.rows.data(), kBatchRows);
         if (batch.count == 0) throw DecodeError("invalid JPEG: the data ends before the image is complete");
         done += batch.count;
+        batch.isNarrowed = false;
+        if (queue.backlog() > 0) narrow(batch);
         queue.push(std::move(batch));
       }
     } catch (...) {
@@ -99,11 +134,11 @@ Frame decodeResampled(codecs::JpegReader& reader, Size target) {
 
   std::exception_ptr resampleFailure;
   try {
-    for (Batch batch = queue.pop(); batch.count > 0; batch = queue.pop())
-      for (int row = 0; row < batch.count; ++row) {
-        resampler->horizontal(batch.rows.data() + row * stride, intermediate.data());
-        resampler->addRow(intermediate.data(), result);
-      }
+    for (Batch batch = queue.pop(); batch.count > 0; batch = queue.pop()) {
+      if (!batch.isNarrowed) narrow(batch);
+      for (int row = 0; row < batch.count; ++row) resampler->addRow(batch.narrowed.data() + row * narrowStride, result);
+      queue.giveBack(std::move(batch));
+    }
   } catch (...) {
     resampleFailure = std::current_exception();
     queue.close();
@@ -126,22 +161,36 @@ Converted convertJpeg(Bytes bytes, const std::function<Size(Size)>& chooseTarget
   if (result.target.width <= 0 || result.target.height <= 0)
     throw std::invalid_argument("resize: target size has no pixels");
 
-  const Size storedTarget = orientedSize(result.target, orientation);
-  reader.start(shrinkOnLoad(stored, storedTarget));
   Image image;
-  image.frames.push_back(orientFrame(decodeResampled(reader, storedTarget), orientation));
   image.exif = reader.exif();
   removeExifOrientation(image.exif);
   image.icc = reader.icc();
+  const Size storedTarget = orientedSize(result.target, orientation);
+  reader.start(shrinkOnLoad(stored, storedTarget));
+  Frame resampled = decodeResampled(reader, storedTarget);
+  reader.finish();
+  image.frames.push_back(orientation == 1 ? std::move(resampled) : orientFrame(resampled, orientation));
   result.encoded = encode(image, options);
   return result;
+}
+
+// The decoder's large buffers of one file are freed piecemeal, and the allocator would keep them
+// in a fragmented heap; handing them back keeps a long batch at the peak of its largest file.
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace
 
 std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
                                  const EncodeOptions& options) {
-  if (codecs::sniffJpeg(bytes)) return convertJpeg(bytes, chooseTarget, options);
+  if (codecs::sniffJpeg(bytes)) {
+    Converted converted = convertJpeg(bytes, chooseTarget, options);
+    releaseFreedMemory();
+    return converted;
+  }
   std::optional<Image> image = decodeAny(bytes);
   if (!image) return std::nullopt;
   Converted result{{image->width(), image->height()}, {}, {}};

@@ -163,6 +163,8 @@ int JpegReader::readRows(std::uint8_t* destination, int count) {
   return done;
 }
 
+void JpegReader::finish() { jpeg_abort_decompress(&state_->info); }
+
 bool sniffJpeg(Bytes bytes) { return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF; }
 
 std::optional<Image> decodeJpeg(Bytes bytes) {

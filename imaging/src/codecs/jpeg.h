@@ -28,6 +28,8 @@ class JpegReader {
   PixelFormat outputFormat() const;  // Gray8 or Rgb8
   // Decodes up to `count` further rows into consecutive rows of `destination`; returns how many.
   int readRows(std::uint8_t* destination, int count);
+  // Frees the decoder's buffers (a progressive file holds all its coefficients); metadata is gone too.
+  void finish();
 
  private:
   struct State;
