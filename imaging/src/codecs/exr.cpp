@@ -4,6 +4,7 @@
 #include <ImfRgbaFile.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -133,14 +134,29 @@ std::uint8_t alphaToByte(float alpha) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
 }
 
+// Every half value has one 8-bit encoding; looking it up saves a power function per sample.
+const std::array<std::uint8_t, 65536>& srgbOfHalf() {
+  static const auto table = [] {
+    std::array<std::uint8_t, 65536> encoded{};
+    for (unsigned bits = 0; bits < encoded.size(); ++bits) {
+      half value;
+      value.setBits(static_cast<unsigned short>(bits));
+      encoded[bits] = linearToSrgb8(value);
+    }
+    return encoded;
+  }();
+  return table;
+}
+
 // Colour is stored premultiplied by alpha in linear light; divided out before the sRGB encoding.
 void toBytes(const Imf::Rgba* pixels, int count, bool withAlpha, std::uint8_t* out) {
+  const auto& table = srgbOfHalf();
   for (int x = 0; x < count; ++x) {
     const Imf::Rgba& pixel = pixels[x];
     const float alpha = pixel.a;
     const bool divide = withAlpha && alpha > 0.0f && alpha < 1.0f;
-    const float channels[3] = {pixel.r, pixel.g, pixel.b};
-    for (const float linear : channels) *out++ = linearToSrgb8(divide ? linear / alpha : linear);
+    for (const half& linear : {pixel.r, pixel.g, pixel.b})
+      *out++ = divide ? linearToSrgb8(linear / alpha) : table[linear.bits()];
     if (withAlpha) *out++ = alphaToByte(alpha);
   }
 }
