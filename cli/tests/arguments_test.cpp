@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct ParseCase {
   const char* what;
   std::vector<std::string> arguments;
   Options expected;
+  friend void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.what; }
 };
 
 class ParseArgumentsTest : public testing::TestWithParam<ParseCase> {};
@@ -52,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ErrorCase {
   std::vector<std::string> arguments;
   const char* message;
+  friend void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.message; }
 };
 
 class UsageErrorTest : public testing::TestWithParam<ErrorCase> {};

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,7 @@ TEST_F(CliRunTest, AnInterruptionStopsTheRunAndReportsWhatWasDone) {
 struct UsageCase {
   std::vector<std::string> arguments;
   const char* message;
+  friend void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.message; }
 };
 
 class CliUsageTest : public testing::TestWithParam<UsageCase> {};

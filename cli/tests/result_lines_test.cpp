@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace photo_scaler::cli {
@@ -23,6 +24,7 @@ ResizeOutcome kept() { return {"p.jpg", true, 1234, 1234, 800, 600, 800, 600, tr
 struct LineCase {
   ResizeOutcome outcome;
   const char* text;
+  friend void PrintTo(const LineCase& c, std::ostream* out) { *out << c.text; }
 };
 
 class TextLineTest : public testing::TestWithParam<LineCase> {};

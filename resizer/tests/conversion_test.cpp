@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 namespace photo_scaler {
@@ -14,6 +15,7 @@ struct DimsCase {
   ResizeMode mode;
   std::int64_t tw, th, percent;
   std::int64_t width, height;
+  friend void PrintTo(const DimsCase& c, std::ostream* out) { *out << c.what; }
 };
 
 class TargetDimsTest : public testing::TestWithParam<DimsCase> {};
@@ -50,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct TextCase {
   std::int64_t oldBytes, newBytes;
   const char* text;
+  friend void PrintTo(const TextCase& c, std::ostream* out) { *out << c.oldBytes << " to " << c.newBytes; }
 };
 
 class PercentChangeTest : public testing::TestWithParam<TextCase> {};
@@ -69,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PercentChangeTest,
 struct BytesCase {
   std::int64_t bytes;
   const char* text;
+  friend void PrintTo(const BytesCase& c, std::ostream* out) { *out << c.bytes; }
 };
 
 class FormatBytesTest : public testing::TestWithParam<BytesCase> {};

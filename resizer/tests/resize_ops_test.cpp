@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <stop_token>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,7 @@ struct EncoderCase {
   bool jpegInput;
   const char* output;
   std::initializer_list<std::uint8_t> signature;
+  friend void PrintTo(const EncoderCase& c, std::ostream* out) { *out << c.input; }
 };
 
 class EncoderByNameTest : public testing::TestWithParam<EncoderCase> {};
