@@ -16,6 +16,7 @@ struct Format {
 };
 
 constexpr Format kFormats[] = {
+    {"GIF", "gif", codecs::sniffGif}, {"TIFF", "tiff", codecs::sniffTiff}, {"OpenEXR", "exr", codecs::sniffExr},
     {"PSD", "psd", codecs::sniffPsd}, {"PNM", "pnm", codecs::sniffPnm}, {"TGA", "tga", codecs::sniffTga},
     {"ICO", "ico", codecs::sniffIco}, {"PVR", "pvr", codecs::sniffPvr},
 };
