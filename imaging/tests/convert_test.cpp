@@ -40,8 +40,10 @@ TEST(Convert, JpegTakesTheStreamingPathAndMatchesTheGeneralOne) {
     Size target;
   };
   const Case cases[] = {
-      {"jpeg/junk_jpeg_header.jpg", {200, 150}},  // shrunk on load to 1/2 first
-      {"jpeg/junk_jpeg_header.jpg", {100, 75}},   // and to 1/4
+      {"jpeg/junk_jpeg_header.jpg", {300, 225}},  // too little reduction to shrink on load
+      {"jpeg/junk_jpeg_header.jpg", {160, 120}},  // shrunk on load to 1/2 first
+      {"jpeg/junk_jpeg_header.jpg", {80, 60}},    // to 1/4
+      {"jpeg/junk_jpeg_header.jpg", {40, 30}},    // to 1/8
       {"jpeg/flower.jpg", {300, 225}},            // no shrink: less than twice the target
       {"jpeg/hopper_gray.jpg", {50, 70}},
       {"jpeg/pil_sample_cmyk.jpg", {64, 64}},
