@@ -73,10 +73,11 @@ echo "Each run: ${#files[@]} files to width 1920, quality 90, 4:4:4, one after a
 echo "  tool                            wall   CPU (user+sys)     peak RSS"
 run "photo_scaler (convert_files)" "$build/bench/convert_files" --width 1920 --quality 90 {out} "${files[@]}"
 if [[ -x "$build/cli/photo_scaler_cli" ]]; then
-  # The command-line tool writes next to its inputs: give it its own links.
-  mkdir -p "$work/cli_in"
-  for f in "${files[@]}"; do ln -s "$(readlink "$f")" "$work/cli_in/$(basename "$f")"; done
-  run "photo_scaler_cli" "$build/cli/photo_scaler_cli" --mode width --width 1920 --quality 90 "$work"/cli_in/*
+  # The command-line tool writes next to its inputs: link them into the folder its run counts.
+  cli_folder="$work/out_${#names[@]}"
+  mkdir -p "$cli_folder"
+  for f in "${files[@]}"; do ln -s "$(readlink "$f")" "$cli_folder/$(basename "$f")"; done
+  run "photo_scaler_cli" "$build/cli/photo_scaler_cli" --mode width --width 1920 --quality 90 "$cli_folder"/*
 fi
 run "vipsthumbnail" sh -c 'vipsthumbnail --size 1920x -o "$out/%s.jpg[Q=90,no_subsample]" "$@"' sh "${files[@]}"
 if [[ $quick -eq 0 ]]; then
