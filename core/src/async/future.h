@@ -31,6 +31,7 @@ struct FutureState {
   std::mutex mutex;
   std::condition_variable completed;
   bool done = false;
+  bool continuationsPosted = false;  // what wait() waits for
   std::optional<T> value;
   std::exception_ptr error;
   bool errorObserved = false;
@@ -60,7 +61,7 @@ class Future {
   // Blocks until the result is there; does not count as reading an error.
   void wait() const {
     std::unique_lock lock(state_->mutex);
-    state_->completed.wait(lock, [&] { return state_->done; });
+    state_->completed.wait(lock, [&] { return state_->continuationsPosted; });
   }
 
   // Blocks until the result is there; returns the value or throws the error.
@@ -137,8 +138,11 @@ class Promise {
       state_->done = true;
       continuations.swap(state_->continuations);
     }
-    state_->completed.notify_all();
+    // Post before waking waiters: a waiter may tear down the executor as soon as it wakes.
     for (auto& [executor, run] : continuations) executor->post(std::move(run));
+    std::lock_guard lock(state_->mutex);
+    state_->continuationsPosted = true;
+    state_->completed.notify_all();
   }
 
   std::shared_ptr<detail::FutureState<T>> state_;
