@@ -12,7 +12,7 @@ quick=0
 
 scripts/setup.sh build bench
 build=build/bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPHOTO_SCALER_BENCH=ON -DPHOTO_SCALER_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPHOTO_SCALER_BENCH=ON -DPHOTO_SCALER_TESTS=OFF >/dev/null
 cmake --build "$build" --target convert_files resample_bench
 [[ -x "$build/cli/photo_scaler_cli" ]] || cmake --build "$build" --target photo_scaler_cli >/dev/null 2>&1 || true
 
