@@ -19,7 +19,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
 
-tests=(build/windows/core/core_win32_tests.exe build/windows/host/host_tests.exe)
+tests=(build/windows/core/core_win32_tests.exe build/windows/resizer/resizer_win32_tests.exe build/windows/host/host_tests.exe)
 
 # One display and one wineserver for the prefix set-up and every test executable; the exit code
 # is the first failing executable's.
