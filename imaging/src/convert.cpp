@@ -101,6 +101,28 @@ int shrinkOnLoad(Size stored, Size target) {
   return 1;
 }
 
+// The target pixels of a file, kept by its thread for the next one: a batch's targets are alike in
+// size, and fresh memory costs a page fault per page every file, a good part of a file's time. Only
+// modest targets are kept, so an idle thread holds little.
+constexpr std::size_t kMaxKeptPixelBytes = std::size_t{32} << 20;
+thread_local std::vector<std::uint8_t> keptPixels;
+
+Frame reusedFrame(Size size, PixelFormat format) {
+  checkPixelLimit(static_cast<std::uint64_t>(size.width), static_cast<std::uint64_t>(size.height), "image");
+  Frame frame;
+  frame.width = size.width;
+  frame.height = size.height;
+  frame.format = format;
+  frame.pixels = std::move(keptPixels);
+  frame.pixels.assign(frame.stride() * static_cast<std::size_t>(size.height), 0);
+  return frame;
+}
+
+void keepForNextFile(std::vector<std::uint8_t> pixels) {
+  if (pixels.capacity() <= kMaxKeptPixelBytes && pixels.capacity() > keptPixels.capacity())
+    keptPixels = std::move(pixels);
+}
+
 // Decodes on a second thread while this one resamples, so a large photo keeps both cores busy
 // and only a few rows of it exist at any time. Whichever side is ahead takes on the horizontal
 // pass: the decoder does it while the resampler has a backlog, the resampler otherwise. That
@@ -109,7 +131,7 @@ Frame decodeResampled(codecs::JpegReader& reader, Size target) {
   const Size decoded = reader.outputSize();
   const PixelFormat format = reader.outputFormat();
   const std::size_t stride = static_cast<std::size_t>(decoded.width) * bytesPerPixel(format);
-  Frame result = Frame::allocate(target.width, target.height, format);
+  Frame result = reusedFrame(target, format);
   const auto resampler = makeRowResampler(decoded, target, format, {0, target.height});
   const std::size_t narrowStride = resampler->intermediateRowBytes();
   const auto narrow = [&](Batch& batch) {
@@ -176,6 +198,7 @@ Converted convertJpeg(Bytes bytes, const std::function<Size(Size)>& chooseTarget
   reader.finish();
   image.frames.push_back(orientation == 1 ? std::move(resampled) : orientFrame(resampled, orientation));
   result.encoded = encode(image, options);
+  keepForNextFile(std::move(image.frames.front().pixels));
   return result;
 }
 

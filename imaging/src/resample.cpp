@@ -11,6 +11,11 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define IMAGING_RESAMPLE_SSE2 1
+#endif
+
 #include "exif.h"
 #include "resample_rows.h"
 
@@ -88,6 +93,103 @@ Axis<typename Arithmetic::Weight> cubicAxis(int sourceSize, int targetSize) {
   return axis;
 }
 
+#if defined(IMAGING_RESAMPLE_SSE2)
+// SSE2 multiplies only 16-bit numbers, in pairs. Each fixed-point weight is split as
+// high * 2^11 + low, both parts fit 16 bits, and the two partial sums are exact, so the result is
+// bit for bit the plain fixed-point one. Taps go two at a time: one 32-bit lane per channel.
+constexpr int kLowWeightBits = 11;
+
+struct PairedWeights {
+  int pairs = 0;                    // per target pixel
+  std::vector<std::int32_t> high;  // two taps' high parts, as 16-bit halves of one lane
+  std::vector<std::int32_t> low;
+};
+
+PairedWeights pairWeights(const Axis<std::int32_t>& axis) {
+  PairedWeights paired;
+  paired.pairs = (axis.taps + 1) / 2;
+  const std::size_t targetSize = axis.first.size();
+  paired.high.assign(targetSize * paired.pairs, 0);
+  paired.low.assign(targetSize * paired.pairs, 0);
+  for (std::size_t out = 0; out < targetSize; ++out)
+    for (int k = 0; k < axis.count[out]; ++k) {
+      const std::int32_t weight = axis.weights[out * axis.taps + k];
+      const int shift = k % 2 == 0 ? 0 : 16;
+      const std::size_t at = out * paired.pairs + k / 2;
+      const auto lane = [shift](std::int32_t part) {
+        const auto bits = static_cast<std::uint32_t>(static_cast<std::uint16_t>(part));
+        return static_cast<std::int32_t>(bits << shift);
+      };
+      paired.high[at] |= lane(weight >> kLowWeightBits);
+      paired.low[at] |= lane(weight & ((1 << kLowWeightBits) - 1));
+    }
+  return paired;
+}
+
+// Four bytes from `bytes` as the low lanes of a vector of 16-bit numbers.
+__m128i loadFourWide(const std::uint8_t* bytes) {
+  std::int32_t value;
+  std::memcpy(&value, bytes, sizeof value);
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(value), _mm_setzero_si128());
+}
+
+// One target pixel of an RGB8 row; reads one byte past the last tap's pixel.
+void rgbPixel(const std::uint8_t* pixel, const std::int32_t* high, const std::int32_t* low, int pairs,
+              std::uint8_t* out) {
+  __m128i sumHigh = _mm_setzero_si128();
+  __m128i sumLow = _mm_setzero_si128();
+  for (int pair = 0; pair < pairs; ++pair, pixel += 6) {
+    const __m128i taps = _mm_unpacklo_epi16(loadFourWide(pixel), loadFourWide(pixel + 3));
+    sumHigh = _mm_add_epi32(sumHigh, _mm_madd_epi16(taps, _mm_set1_epi32(high[pair])));
+    sumLow = _mm_add_epi32(sumLow, _mm_madd_epi16(taps, _mm_set1_epi32(low[pair])));
+  }
+  __m128i sum = _mm_add_epi32(_mm_slli_epi32(sumHigh, kLowWeightBits), sumLow);
+  sum = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(FixedPoint::kStart)), kPrecisionBits);
+  const std::int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, sum), sum));
+  std::memcpy(out, &packed, 3);
+}
+
+// The leading samples of a target row from the source rows `rows` (two per weight pair), sixteen
+// at a time; returns how many were made.
+std::size_t verticalSamples(const std::uint8_t* const* rows, const std::int32_t* high, const std::int32_t* low,
+                            int pairs, std::size_t samples, std::uint8_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  std::size_t done = 0;
+  for (; done + 16 <= samples; done += 16) {
+    __m128i sumHigh[4] = {zero, zero, zero, zero};
+    __m128i sumLow[4] = {zero, zero, zero, zero};
+    for (int pair = 0; pair < pairs; ++pair) {
+      const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * pair] + done));
+      const __m128i second =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * pair + 1] + done));
+      const __m128i weightHigh = _mm_set1_epi32(high[pair]);
+      const __m128i weightLow = _mm_set1_epi32(low[pair]);
+      const __m128i interleaved[2] = {_mm_unpacklo_epi8(first, second), _mm_unpackhi_epi8(first, second)};
+      for (int half = 0; half < 2; ++half) {
+        const __m128i wide[2] = {_mm_unpacklo_epi8(interleaved[half], zero),
+                                 _mm_unpackhi_epi8(interleaved[half], zero)};
+        for (int quarter = 0; quarter < 2; ++quarter) {
+          __m128i& high4 = sumHigh[2 * half + quarter];
+          __m128i& low4 = sumLow[2 * half + quarter];
+          high4 = _mm_add_epi32(high4, _mm_madd_epi16(wide[quarter], weightHigh));
+          low4 = _mm_add_epi32(low4, _mm_madd_epi16(wide[quarter], weightLow));
+        }
+      }
+    }
+    __m128i finished[4];
+    for (int quarter = 0; quarter < 4; ++quarter) {
+      const __m128i sum = _mm_add_epi32(_mm_slli_epi32(sumHigh[quarter], kLowWeightBits), sumLow[quarter]);
+      finished[quarter] =
+          _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(FixedPoint::kStart)), kPrecisionBits);
+    }
+    const __m128i bytes =
+        _mm_packus_epi16(_mm_packs_epi32(finished[0], finished[1]), _mm_packs_epi32(finished[2], finished[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), bytes);
+  }
+  return done;
+}
+#endif
+
 template <typename T>
 T readSample(const std::uint8_t* bytes) {
   T value;
@@ -163,10 +265,20 @@ class CubicResampler final : public RowResampler {
   CubicResampler(Size source, Size target, RowRange targetRows)
       : source_(source), target_(target), band_(targetRows), sourceRows_(targetRows) {
     if (source.width != target.width) horizontal_ = cubicAxis<Arithmetic>(source.width, target.width);
+#if defined(IMAGING_RESAMPLE_SSE2)
+    if constexpr (kPairedRgb)
+      if (source.width != target.width) paired_ = pairWeights(horizontal_);
+#endif
     if (source.height != target.height) {
       vertical_ = cubicAxis<Arithmetic>(source.height, target.height);
       ring_.resize(static_cast<std::size_t>(vertical_.taps) * rowSamples());
       sums_.resize(rowSamples());
+#if defined(IMAGING_RESAMPLE_SSE2)
+      if constexpr (Format::kEightBit) {
+        pairedVertical_ = pairWeights(vertical_);
+        tapRows_.resize(static_cast<std::size_t>(vertical_.taps) + 1);
+      }
+#endif
       const int last = band_.end - 1;
       sourceRows_ = {vertical_.first[band_.first], vertical_.first[last] + vertical_.count[last]};
     }
@@ -193,13 +305,18 @@ class CubicResampler final : public RowResampler {
       in = loaded.data();
     }
     for (int x = 0; x < target_.width; ++x, out += kChannels) {
-      const Weight* weights = &horizontal_.weights[static_cast<std::size_t>(x) * horizontal_.taps];
-      const Sample* pixel = in + static_cast<std::size_t>(horizontal_.first[x]) * kChannels;
-      Weight sums[kChannels];
-      std::fill_n(sums, kChannels, Arithmetic::kStart);
-      for (int k = 0, count = horizontal_.count[x]; k < count; ++k, pixel += kChannels)
-        for (int c = 0; c < kChannels; ++c) sums[c] += pixel[c] * weights[k];
-      for (int c = 0; c < kChannels; ++c) out[c] = Arithmetic::finish(sums[c]);
+#if defined(IMAGING_RESAMPLE_SSE2)
+      if constexpr (kPairedRgb) {
+        const int pairs = (horizontal_.count[x] + 1) / 2;
+        if (horizontal_.first[x] + 2 * pairs < source_.width) {
+          const std::size_t at = static_cast<std::size_t>(x) * paired_.pairs;
+          rgbPixel(in + static_cast<std::size_t>(horizontal_.first[x]) * kChannels, &paired_.high[at],
+                   &paired_.low[at], pairs, out);
+          continue;
+        }
+      }
+#endif
+      horizontalPixel(in, x, out);
     }
   }
 
@@ -216,21 +333,46 @@ class CubicResampler final : public RowResampler {
   }
 
  private:
+#if defined(IMAGING_RESAMPLE_SSE2)
+  static constexpr bool kPairedRgb = Format::kEightBit && kChannels == 3;
+#endif
+
+  void horizontalPixel(const Sample* in, int x, Sample* out) const {
+    const Weight* weights = &horizontal_.weights[static_cast<std::size_t>(x) * horizontal_.taps];
+    const Sample* pixel = in + static_cast<std::size_t>(horizontal_.first[x]) * kChannels;
+    Weight sums[kChannels];
+    std::fill_n(sums, kChannels, Arithmetic::kStart);
+    for (int k = 0, count = horizontal_.count[x]; k < count; ++k, pixel += kChannels)
+      for (int c = 0; c < kChannels; ++c) sums[c] += pixel[c] * weights[k];
+    for (int c = 0; c < kChannels; ++c) out[c] = Arithmetic::finish(sums[c]);
+  }
+
   std::size_t rowSamples() const { return static_cast<std::size_t>(target_.width) * kChannels; }
   Sample* ringRow(int row) { return ring_.data() + static_cast<std::size_t>(row % vertical_.taps) * rowSamples(); }
 
   void emit(Frame& target) {
     const int out = emitted_++;
     const std::size_t samples = rowSamples();
-    std::fill(sums_.begin(), sums_.end(), Arithmetic::kStart);
+    std::size_t start = 0;
+#if defined(IMAGING_RESAMPLE_SSE2)
+    if constexpr (Format::kEightBit) {
+      const int count = vertical_.count[out];
+      for (int k = 0; k < count; ++k) tapRows_[k] = ringRow(vertical_.first[out] + k);
+      tapRows_[count] = tapRows_[0];  // an odd count's last pair weighs a row by zero
+      const std::size_t at = static_cast<std::size_t>(out) * pairedVertical_.pairs;
+      start = verticalSamples(tapRows_.data(), &pairedVertical_.high[at], &pairedVertical_.low[at],
+                              (count + 1) / 2, samples, unpremultiplied_.data());
+    }
+#endif
+    std::fill(sums_.begin() + start, sums_.end(), Arithmetic::kStart);
     const Weight* weights = &vertical_.weights[static_cast<std::size_t>(out) * vertical_.taps];
     for (int k = 0; k < vertical_.count[out]; ++k) {
       const Sample* in = ringRow(vertical_.first[out] + k);
       const Weight weight = weights[k];
       Weight* sums = sums_.data();
-      for (std::size_t i = 0; i < samples; ++i) sums[i] += in[i] * weight;
+      for (std::size_t i = start; i < samples; ++i) sums[i] += in[i] * weight;
     }
-    for (std::size_t i = 0; i < samples; ++i) unpremultiplied_[i] = Arithmetic::finish(sums_[i]);
+    for (std::size_t i = start; i < samples; ++i) unpremultiplied_[i] = Arithmetic::finish(sums_[i]);
     Format::store(unpremultiplied_.data(), target.row(out), target_.width);
   }
 
@@ -240,6 +382,11 @@ class CubicResampler final : public RowResampler {
   RowRange sourceRows_;
   Axis<Weight> horizontal_;
   Axis<Weight> vertical_;
+#if defined(IMAGING_RESAMPLE_SSE2)
+  PairedWeights paired_;  // the horizontal weights for the SSE2 path
+  PairedWeights pairedVertical_;
+  std::vector<const Sample*> tapRows_;  // the ring rows one target row weighs
+#endif
   std::vector<Sample> ring_;  // the last rows the vertical kernel may still need
   std::vector<Weight> sums_;
   std::vector<Sample> unpremultiplied_;
