@@ -24,6 +24,6 @@ else
   echo "fuzz.sh: no samples at $testdata; seeding from the regression inputs only" >&2
 fi
 
-"$build/decode_any_fuzzer" "$build/corpus" "${seeds[@]}" \
+"$build/fuzz/decode_any_fuzzer" "$build/corpus" "${seeds[@]}" \
   -max_total_time="$seconds" -max_len=262144 -rss_limit_mb=2048 -timeout=10 \
   -artifact_prefix="$build/findings/" -print_final_stats=1
