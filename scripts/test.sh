@@ -8,7 +8,7 @@ preset=release
 [[ "${1:-}" == "--sanitize" ]] && preset=sanitize
 
 scripts/setup.sh build test
-cmake --preset "$preset" >/dev/null
+cmake --preset "$preset" -DPHOTO_SCALER_TESTS=ON >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset"
 [[ "$preset" == sanitize ]] || scripts/test-windows.sh
