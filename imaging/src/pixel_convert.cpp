@@ -11,12 +11,6 @@ namespace {
 
 std::uint8_t from16(std::uint16_t value) { return static_cast<std::uint8_t>((value * 255u + 32767u) / 65535u); }
 
-std::uint8_t alphaFromFloat(float value) {
-  if (!(value > 0.0f)) return 0;
-  if (value >= 1.0f) return 255;
-  return static_cast<std::uint8_t>(std::lround(value * 255.0f));
-}
-
 // One row of any format as RGBA8.
 void readRowRgba(const Frame& frame, int y, std::uint8_t* out) {
   const std::uint8_t* in = frame.row(y);
@@ -101,6 +95,12 @@ bool isGray(PixelFormat format) {
 }
 
 }  // namespace
+
+std::uint8_t alphaFromFloat(float value) {
+  if (!(value > 0.0f)) return 0;
+  if (value >= 1.0f) return 255;
+  return static_cast<std::uint8_t>(std::lround(value * 255.0f));
+}
 
 std::uint8_t linearToSrgb8(float linear) {
   if (!(linear > 0.0f)) return 0;

@@ -9,6 +9,9 @@ namespace imaging {
 // Linear light in [0, 1] (clamped; NaN as 0) to an 8-bit sRGB-encoded sample.
 std::uint8_t linearToSrgb8(float linear);
 
+// Linear coverage in [0, 1] (clamped; NaN as nothing there) to an 8-bit alpha.
+std::uint8_t alphaFromFloat(float value);
+
 // The 8-bit format that keeps what a frame of this format shows: gray stays gray, alpha stays,
 // palette images become RGB or RGBA depending on their palette.
 PixelFormat eightBitFormatFor(const Frame& frame);

@@ -128,12 +128,6 @@ void checkHeader(Bytes bytes) {
   if (chunks > static_cast<std::int64_t>(bytes.size() / 8)) fail("the file is too short for its data window");
 }
 
-// Alpha is linear coverage; NaN means nothing is there.
-std::uint8_t alphaToByte(float alpha) {
-  if (std::isnan(alpha)) return 0;
-  return static_cast<std::uint8_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
-}
-
 // Every half value has one 8-bit encoding; looking it up saves a power function per sample.
 const std::array<std::uint8_t, 65536>& srgbOfHalf() {
   static const auto table = [] {
@@ -157,7 +151,7 @@ void toBytes(const Imf::Rgba* pixels, int count, bool withAlpha, std::uint8_t* o
     const bool divide = withAlpha && alpha > 0.0f && alpha < 1.0f;
     for (const half& linear : {pixel.r, pixel.g, pixel.b})
       *out++ = divide ? linearToSrgb8(linear / alpha) : table[linear.bits()];
-    if (withAlpha) *out++ = alphaToByte(alpha);
+    if (withAlpha) *out++ = alphaFromFloat(alpha);
   }
 }
 
