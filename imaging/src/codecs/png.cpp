@@ -51,11 +51,16 @@ struct Output {
   PixelFormat format = PixelFormat::Rgba8;
 };
 
+constexpr png_alloc_size_t kMaxAncillaryChunkBytes = 32u << 20;
+
 // The libpng calls, kept free of C++ objects with destructors so that libpng's longjmp skips
 // nothing. Each returns false with reader.message set when libpng gave up.
 bool readHeader(png_structp png, png_infop info, Output& output) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_user_limits(png, 0x7fffffff, 0x7fffffff);  // our own pixel limit applies instead
+  // libpng allocates an ancillary chunk at its declared length before reading it; a damaged length
+  // would otherwise cost gigabytes. Real text and ICC chunks stay far below this.
+  png_set_chunk_malloc_max(png, kMaxAncillaryChunkBytes);
   png_set_benign_errors(png, 1);
   png_read_info(png, info);
   int bitDepth = 0;
