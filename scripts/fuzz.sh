@@ -24,6 +24,9 @@ else
   echo "fuzz.sh: no samples at $testdata; seeding from the regression inputs only" >&2
 fi
 
+# One frame may legitimately take 2^28 pixels of RgbaF32 (4 GiB), so the limits sit just above that:
+# an allocation past them is a fault.
 "$build/fuzz/decode_any_fuzzer" "$build/corpus" "${seeds[@]}" \
-  -max_total_time="$seconds" -max_len=262144 -rss_limit_mb=2048 -timeout=10 \
+  -max_total_time="$seconds" -max_len=262144 -timeout=10 \
+  -malloc_limit_mb=4608 -rss_limit_mb=10240 \
   -artifact_prefix="$build/findings/" -print_final_stats=1
