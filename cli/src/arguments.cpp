@@ -13,15 +13,14 @@ namespace {
 struct NumberOption {
   std::string_view name;
   int Options::*field;
-  int lowest;
-  int highest;
+  OptionLimit limit;
 };
 
 constexpr NumberOption kNumberOptions[] = {
-    {"--width", &Options::width, 1, 20000},
-    {"--height", &Options::height, 1, 20000},
-    {"--percent", &Options::percent, 1, 400},
-    {"--quality", &Options::quality, 40, 100},
+    {"--width", &Options::width, kWidthLimit},
+    {"--height", &Options::height, kHeightLimit},
+    {"--percent", &Options::percent, kPercentLimit},
+    {"--quality", &Options::quality, kQualityLimit},
 };
 
 // A whole decimal number, limited to [lowest, highest]; digits beyond the range of int64 are
@@ -96,7 +95,7 @@ std::variant<Invocation, UsageError> parseArguments(std::span<const std::string>
     }
     for (const NumberOption& option : kNumberOptions) {
       if (option.name != name) continue;
-      const std::optional<int> number = limitedNumber(value, option.lowest, option.highest);
+      const std::optional<int> number = limitedNumber(value, option.limit.lowest, option.limit.highest);
       if (!number) return UsageError{invalidValue(value, name)};
       options.*option.field = *number;
     }

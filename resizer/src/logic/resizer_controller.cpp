@@ -8,6 +8,7 @@
 #include "app/app_providers.h"
 #include "app/ui_executor_provider.h"
 #include "di/resizer_provider.h"
+#include "logic/option_limits.h"
 #include "platform/path_identity.h"
 
 namespace photo_scaler {
@@ -17,16 +18,14 @@ namespace {
 constexpr const char* kFilesKey = "resize.files";
 constexpr const char* kModeKey = "resize.mode";
 
-struct Limit {
+struct StoredOption {
   const char* key;
-  std::int64_t lowest;
-  std::int64_t highest;
-  std::int64_t fallback;
+  OptionLimit limit;
 };
-constexpr Limit kWidth{"resize.width", 1, 20000, 1920};
-constexpr Limit kHeight{"resize.height", 1, 20000, 1080};
-constexpr Limit kPercent{"resize.percent", 1, 400, 50};
-constexpr Limit kQuality{"resize.quality", 40, 100, 90};
+constexpr StoredOption kWidth{"resize.width", kWidthLimit};
+constexpr StoredOption kHeight{"resize.height", kHeightLimit};
+constexpr StoredOption kPercent{"resize.percent", kPercentLimit};
+constexpr StoredOption kQuality{"resize.quality", kQualityLimit};
 
 // The worker takes ints; a stored value beyond them is no usable size either way.
 int narrow(std::int64_t value) {
@@ -53,10 +52,10 @@ ResizerState ResizerController::build() {
       break;
     }
   // Stored numbers are taken as they are: only the setters limit them.
-  state.width = settings->getInt(kWidth.key).value_or(kWidth.fallback);
-  state.height = settings->getInt(kHeight.key).value_or(kHeight.fallback);
-  state.percent = settings->getInt(kPercent.key).value_or(kPercent.fallback);
-  state.jpgQuality = settings->getInt(kQuality.key).value_or(kQuality.fallback);
+  state.width = settings->getInt(kWidth.key).value_or(kWidth.limit.fallback);
+  state.height = settings->getInt(kHeight.key).value_or(kHeight.limit.fallback);
+  state.percent = settings->getInt(kPercent.key).value_or(kPercent.limit.fallback);
+  state.jpgQuality = settings->getInt(kQuality.key).value_or(kQuality.limit.fallback);
   return state;
 }
 
@@ -98,25 +97,25 @@ mornel::Completion ResizerController::setMode(ResizeMode mode) {
 }
 
 mornel::Completion ResizerController::setWidth(std::int64_t value) {
-  const auto limited = std::clamp(value, kWidth.lowest, kWidth.highest);
+  const auto limited = std::clamp<std::int64_t>(value, kWidth.limit.lowest, kWidth.limit.highest);
   setState(state().copyWith({.width = limited}));
   return ref().read(mornel::settingsServiceProvider)->setInt(kWidth.key, limited);
 }
 
 mornel::Completion ResizerController::setHeight(std::int64_t value) {
-  const auto limited = std::clamp(value, kHeight.lowest, kHeight.highest);
+  const auto limited = std::clamp<std::int64_t>(value, kHeight.limit.lowest, kHeight.limit.highest);
   setState(state().copyWith({.height = limited}));
   return ref().read(mornel::settingsServiceProvider)->setInt(kHeight.key, limited);
 }
 
 mornel::Completion ResizerController::setPercent(std::int64_t value) {
-  const auto limited = std::clamp(value, kPercent.lowest, kPercent.highest);
+  const auto limited = std::clamp<std::int64_t>(value, kPercent.limit.lowest, kPercent.limit.highest);
   setState(state().copyWith({.percent = limited}));
   return ref().read(mornel::settingsServiceProvider)->setInt(kPercent.key, limited);
 }
 
 mornel::Completion ResizerController::setJpgQuality(std::int64_t value) {
-  const auto limited = std::clamp(value, kQuality.lowest, kQuality.highest);
+  const auto limited = std::clamp<std::int64_t>(value, kQuality.limit.lowest, kQuality.limit.highest);
   setState(state().copyWith({.jpgQuality = limited}));
   return ref().read(mornel::settingsServiceProvider)->setInt(kQuality.key, limited);
 }
