@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "decoder_samples.h"
 #include "image_fixtures.h"
 #include "imaging/codec.h"
 #include "imaging/encode.h"
@@ -71,6 +72,30 @@ TEST(ProbeSize, CutHeadsGiveTheSizeOrNothing) {
 TEST(ProbeSize, WebpWithoutItsTrailingExifInTheHeadGivesNothing) {
   const std::vector<std::uint8_t> bytes = encoded(OutputFormat::WebP, kQuarterTurnExif);
   EXPECT_FALSE(probeSize(Bytes(bytes).first(bytes.size() - kQuarterTurnExif.size())).has_value());
+}
+
+// Third-party files of every probed format: whatever decodes, the probe sizes the same from the
+// whole file; from a head it gives the same or nothing.
+TEST(ProbeSize, SamplesProbeToTheirDecodedSize) {
+  REQUIRE_TESTDATA();
+  for (const char* folder : {"jpeg", "png", "apng", "webp", "bmp", "exif-orientation"})
+    for (const auto& path : samples::filesIn(folder)) {
+      SCOPED_TRACE(path.string());
+      const std::vector<std::uint8_t> bytes = testing_support::readBytes(path);
+      std::optional<Image> image;
+      try {
+        image = decodeAny(bytes);
+      } catch (const DecodeError&) {
+        continue;
+      }
+      if (!image) continue;
+      const Size decoded{image->width(), image->height()};
+      EXPECT_EQ(probeSize(bytes), decoded);
+      const std::optional<Size> fromHead = probeSize(Bytes(bytes).first(std::min<std::size_t>(bytes.size(), 4096)));
+      if (fromHead) {
+        EXPECT_EQ(*fromHead, decoded);
+      }
+    }
 }
 
 TEST(ProbeSize, FormatsWithoutProbeAndOtherBytesGiveNothing) {
