@@ -4,9 +4,11 @@
 
 #include "imaging/codec.h"
 
-// Any bytes give an image, nothing, or a DecodeError. Every other exception escapes and is a finding,
-// as are the sanitizers' reports, timeouts and allocations past the memory limit.
+// Any bytes give an image, nothing, or a DecodeError; the header probe gives a size or nothing and
+// never throws. Every other exception escapes and is a finding, as are the sanitizers' reports,
+// timeouts and allocations past the memory limit.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  (void)imaging::probeSize(imaging::Bytes(data, size));
   try {
     const std::optional<imaging::Image> image = imaging::decodeAny(imaging::Bytes(data, size));
     if (image)

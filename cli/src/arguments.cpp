@@ -23,6 +23,18 @@ constexpr NumberOption kNumberOptions[] = {
     {"--quality", &Options::quality, kQualityLimit},
 };
 
+struct FlagOption {
+  std::string_view name;
+  void (*set)(Options& options);
+};
+
+constexpr FlagOption kFlagOptions[] = {
+    {"--json", [](Options& options) { options.json = true; }},
+    {"--recursive", [](Options& options) { options.recursive = true; }},
+    {"-r", [](Options& options) { options.recursive = true; }},
+    {"--include-outputs", [](Options& options) { options.earlierOutputs = EarlierOutputs::include; }},
+};
+
 // A whole decimal number, limited to [lowest, highest]; digits beyond the range of int64 are
 // limited the same way rather than refused.
 std::optional<int> limitedNumber(std::string_view text, int lowest, int highest) {
@@ -66,8 +78,10 @@ std::variant<Invocation, UsageError> parseArguments(std::span<const std::string>
     }
     if (argument == "--help" || argument == "-h") return Invocation{Request::help, options};
     if (argument == "--version") return Invocation{Request::version, options};
-    if (argument == "--json") {
-      options.json = true;
+    const auto flag = std::find_if(std::begin(kFlagOptions), std::end(kFlagOptions),
+                                   [&](const FlagOption& option) { return option.name == argument; });
+    if (flag != std::end(kFlagOptions)) {
+      flag->set(options);
       continue;
     }
 
@@ -106,7 +120,8 @@ std::variant<Invocation, UsageError> parseArguments(std::span<const std::string>
 
 std::string usageText() {
   return "usage: photo_scaler_cli [--mode width|height|fit|percent] [--width N] [--height N]\n"
-         "                        [--percent N] [--quality N] [--json] FILE...\n"
+         "                        [--percent N] [--quality N] [--json] [-r] [--include-outputs]\n"
+         "                        FILE|FOLDER...\n"
          "\n"
          "Resizes each FILE with cubic interpolation and writes the result next to it as\n"
          "name_WxH.ext (name_WxH (2).ext and so on when that is taken); originals are never touched.\n"
@@ -120,12 +135,21 @@ std::string usageText() {
          "  --percent N    scale in percent, 1-400 (default 50)\n"
          "  --quality N    JPEG quality, 40-100 (default 90); PNG, WebP and BMP stay lossless\n"
          "  --json         one JSON object per file instead of a text line\n"
+         "  -r, --recursive\n"
+         "                 walk each FOLDER and its sub-folders (not links to folders) for images\n"
+         "                 of a readable format, by extension, in sorted order; without it a\n"
+         "                 FOLDER is an error. Earlier outputs of this tool are passed over and\n"
+         "                 named at the end: name_WxH.ext or name_WxH (n).ext with a name.* image\n"
+         "                 beside it and a header that says WxH. A FILE named is always resized.\n"
+         "  --include-outputs\n"
+         "                 take earlier outputs in a walk as well\n"
          "  --help         show this text\n"
          "  --version      show the version\n"
          "\n"
          "Values outside their range are limited to it. The output format follows the file name:\n"
          ".jpg/.jpeg/.jpe JPEG, .webp lossless WebP, .bmp BMP, anything else PNG.\n"
-         "Exit status: 0 when no file failed, 1 when any failed, 2 for a usage error.\n";
+         "Exit status: 0 when no file failed, 1 when any failed or a FOLDER could not be taken,\n"
+         "2 for a usage error.\n";
 }
 
 }  // namespace photo_scaler::cli

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "logic/folder_walk.h"
 #include "logic/models.h"
 #include "logic/option_limits.h"
 
@@ -19,6 +20,8 @@ struct Options {
   int quality = kQualityLimit.fallback;
   bool json = false;
   std::vector<std::string> files;
+  bool recursive = false;  // folders among the files are walked
+  EarlierOutputs earlierOutputs = EarlierOutputs::skip;
   friend bool operator==(const Options&, const Options&) = default;
 };
 

@@ -14,6 +14,13 @@ Options withFiles(Options options) {
   return options;
 }
 
+Options walkingFolders(EarlierOutputs earlierOutputs) {
+  Options options = withFiles({});
+  options.recursive = true;
+  options.earlierOutputs = earlierOutputs;
+  return options;
+}
+
 struct ParseCase {
   const char* what;
   std::vector<std::string> arguments;
@@ -49,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {ResizeMode::width, 1920, 1080, 50, 90, true, {"b.png", "a.png", "b.png"}}},
         ParseCase{"after -- everything is a file", {"--", "--json", "-x.png"},
                   {ResizeMode::width, 1920, 1080, 50, 90, false, {"--json", "-x.png"}}},
-        ParseCase{"a lone dash is a file", {"-"}, {ResizeMode::width, 1920, 1080, 50, 90, false, {"-"}}}));
+        ParseCase{"a lone dash is a file", {"-"}, {ResizeMode::width, 1920, 1080, 50, 90, false, {"-"}}},
+        ParseCase{"walking folders", {"-r", "a.jpg"}, walkingFolders(EarlierOutputs::skip)},
+        ParseCase{"walking folders, long name", {"a.jpg", "--recursive"}, walkingFolders(EarlierOutputs::skip)},
+        ParseCase{"earlier outputs included", {"--include-outputs", "-r", "a.jpg"},
+                  walkingFolders(EarlierOutputs::include)}));
 
 struct ErrorCase {
   std::vector<std::string> arguments;
@@ -69,6 +80,7 @@ TEST_P(UsageErrorTest, NamesTheBadArgument) {
 INSTANTIATE_TEST_SUITE_P(Cases, UsageErrorTest,
                          testing::Values(ErrorCase{{"--foo", "a.jpg"}, "unknown option '--foo'"},
                                          ErrorCase{{"--json=1", "a.jpg"}, "unknown option '--json'"},
+                                         ErrorCase{{"-R", "a.jpg"}, "unknown option '-R'"},
                                          ErrorCase{{"--width", "abc", "a.jpg"}, "invalid value 'abc' for --width"},
                                          ErrorCase{{"--quality=9x", "a.jpg"}, "invalid value '9x' for --quality"},
                                          ErrorCase{{"--percent", "", "a.jpg"}, "invalid value '' for --percent"},

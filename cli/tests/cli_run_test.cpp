@@ -104,6 +104,81 @@ TEST_F(CliRunTest, AnInterruptionStopsTheRunAndReportsWhatWasDone) {
   EXPECT_TRUE(result.err.starts_with("photo_scaler_cli: interrupted after ")) << result.err;
 }
 
+// A nested folder with a look-alike original, run twice the same way as a script would.
+class CliWalkTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(folder / "pics" / "sub");
+    testing_support::writeBytes(folder / "pics" / "a.png", pngOf(400, 300));
+    testing_support::writeBytes(folder / "pics" / "sub" / "b.PNG", pngOf(200, 100));
+    testing_support::writeBytes(folder / "pics" / "Elephants_40x20.png", pngOf(40, 20));
+    testing_support::writeBytes(folder / "pics" / "notes.txt", {'h', 'i'});
+  }
+  std::string path(const std::string& name) const { return (folder / name).string(); }
+  TempDir folder;
+};
+
+TEST_F(CliWalkTest, ASecondRunPassesOverTheFirstRunsOutputsAndNamesThem) {
+  const std::vector<std::string> arguments = {"--width", "100", "-r", path("pics")};
+  const CliResult first = run(arguments);
+  ASSERT_EQ(first.status, kExitOk) << first.err;
+  EXPECT_EQ(first.err, "");
+  const auto firstLines = linesOf(first.out);
+  ASSERT_EQ(firstLines.size(), 3u) << first.out;
+  EXPECT_TRUE(firstLines[0].starts_with(path("pics/Elephants_40x20.png") + ": 40×20 → 100×50")) << firstLines[0];
+  EXPECT_TRUE(firstLines[1].starts_with(path("pics/a.png") + ": ")) << firstLines[1];
+  EXPECT_TRUE(firstLines[2].starts_with(path("pics/sub/b.PNG") + ": ")) << firstLines[2];
+
+  const CliResult second = run(arguments);
+  EXPECT_EQ(second.status, kExitOk);
+  const auto secondLines = linesOf(second.out);
+  ASSERT_EQ(secondLines.size(), 3u) << second.out;
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(secondLines[i].substr(0, secondLines[i].find(':')), firstLines[i].substr(0, firstLines[i].find(':')));
+  EXPECT_EQ(second.err, "photo_scaler_cli: passed over 3 earlier outputs of this tool (--include-outputs takes them):\n"
+                        "  " + path("pics/Elephants_40x20_100x50.png") + "\n"
+                        "  " + path("pics/a_100x75.png") + "\n"
+                        "  " + path("pics/sub/b_100x50.png") + "\n");
+  EXPECT_TRUE(std::filesystem::exists(folder / "pics" / "a_100x75 (2).png"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "pics" / "a_100x75_100x75.png"));
+}
+
+TEST_F(CliWalkTest, IncludeOutputsTakesThemAndAFileNamedIsAlwaysTaken) {
+  ASSERT_EQ(run({"--width", "100", "-r", path("pics")}).status, kExitOk);
+  const CliResult included = run({"--width", "50", "--include-outputs", "-r", path("pics")});
+  EXPECT_EQ(linesOf(included.out).size(), 6u) << included.out;
+  EXPECT_EQ(included.err, "");
+  const CliResult named = run({"--width", "50", path("pics/a_100x75.png")});
+  EXPECT_EQ(named.status, kExitOk);
+  EXPECT_TRUE(named.out.starts_with(path("pics/a_100x75.png") + ": 100×75 → 50×38")) << named.out;
+}
+
+TEST_F(CliWalkTest, AFolderWithoutRecursiveIsAnErrorOfItsOwn) {
+  const CliResult result = run({path("pics"), path("pics/a.png")});
+  EXPECT_EQ(result.status, kExitSomeFailed);
+  EXPECT_EQ(result.err, "photo_scaler_cli: '" + path("pics") +
+                            "' is a folder; use --recursive (-r) to resize the images in it\n");
+  const auto lines = linesOf(result.out);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with(path("pics/a.png") + ": 400×300 → ")) << lines[0];
+}
+
+TEST_F(CliWalkTest, AFolderThatCannotBeReadFailsTheRunAfterTheOthers) {
+  const std::filesystem::path locked = folder / "pics" / "locked";
+  std::filesystem::create_directory(locked);
+  std::filesystem::permissions(locked, std::filesystem::perms::none);
+  std::error_code error;
+  if (std::filesystem::directory_iterator(locked, error); !error) {
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    GTEST_SKIP() << "this user reads folders without permission (root?)";
+  }
+  const CliResult result = run({"-r", path("pics")});
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+  EXPECT_EQ(result.status, kExitSomeFailed);
+  EXPECT_TRUE(result.err.starts_with("photo_scaler_cli: cannot read folder '" + locked.string() + "': ")) << result.err;
+  EXPECT_EQ(linesOf(result.out).size(), 3u);
+}
+
 struct UsageCase {
   std::vector<std::string> arguments;
   const char* message;
@@ -129,6 +204,33 @@ TEST(CliRequestTest, AnswersHelpAndVersion) {
   const CliResult help = run({"--help"});
   EXPECT_EQ(help.status, kExitOk);
   EXPECT_TRUE(help.out.starts_with("usage: photo_scaler_cli ")) << help.out;
+}
+
+// The built program, run twice over a folder as a script would: the summary goes to the error
+// stream, so the result lines stay clean.
+TEST(CliProgramTest, WalksAFolderAndNamesWhatItPassedOver) {
+  TempDir folder;
+  std::filesystem::create_directories(folder / "in" / "deep");
+  testing_support::writeBytes(folder / "in" / "deep" / "a.png", pngOf(40, 40));
+  const std::string command = std::string(PHOTO_SCALER_CLI_PATH) + " --json --width 20 -r '" + (folder / "in").string() +
+                              "' 2>'" + (folder / "err.txt").string() + "'";
+  for (int run = 0; run < 2; ++run) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    for (int ch; (ch = std::fgetc(pipe)) != EOF;) out += static_cast<char>(ch);
+    const int status = ::pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const auto lines = linesOf(out);
+    ASSERT_EQ(lines.size(), 1u) << out;
+    EXPECT_EQ(nlohmann::json::parse(lines[0])["path"], (folder / "in" / "deep" / "a.png").string());
+  }
+  const std::vector<std::uint8_t> err = testing_support::readBytes(folder / "err.txt");
+  EXPECT_EQ(std::string(err.begin(), err.end()),
+            "photo_scaler_cli: passed over 1 earlier output of this tool (--include-outputs takes them):\n  " +
+                (folder / "in" / "deep" / "a_20x20.png").string() + "\n");
+  EXPECT_TRUE(std::filesystem::exists(folder / "in" / "deep" / "a_20x20 (2).png"));
 }
 
 // The built program, as a shell starts it: exit status and streams.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,30 @@ TEST(RegistryTest, BytesNoDecoderAcceptsGiveNoImage) {
   const std::vector<std::uint8_t> bytes(text.begin(), text.end());
   EXPECT_FALSE(decodeAny(bytes).has_value());
   EXPECT_FALSE(decodeAny({}).has_value());
+}
+
+TEST(RegistryTest, EveryFormatNamesItsExtensionsInLowerCaseAndNoneTwice) {
+  std::set<std::string_view> seen;
+  for (const Decoder& decoder : decoders()) {
+    EXPECT_FALSE(decoder.extensions.empty()) << decoder.name;
+    for (std::string_view extension : decoder.extensions) {
+      EXPECT_TRUE(seen.insert(extension).second) << extension << " listed twice";
+      EXPECT_EQ(extension.find_first_of(".ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string_view::npos) << extension;
+    }
+  }
+  EXPECT_EQ(seen.size(), readableExtensions().size());
+}
+
+TEST(RegistryTest, ReadableExtensionsAreMatchedWithoutRegardToCase) {
+  const struct {
+    std::string_view extension;
+    bool readable;
+  } cases[] = {
+      {"jpg", true},  {"JPG", true},   {"JpEg", true},  {"tif", true},   {"TIFF", true}, {"webp", true},
+      {"exr", true},  {"pvr", true},   {"", false},     {".jpg", false}, {"jp", false},  {"jpgx", false},
+      {"txt", false}, {"jpg ", false}, {"tar.gz", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isReadableExtension(c.extension), c.readable) << '"' << c.extension << '"';
 }
 
 }  // namespace

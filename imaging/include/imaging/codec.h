@@ -13,11 +13,15 @@ namespace imaging {
 using Bytes = std::span<const std::uint8_t>;
 
 // One input format. sniff looks at the leading bytes only; decode may throw DecodeError or return
-// nothing when the data yields no image.
+// nothing when the data yields no image. probe, where the format has one, reads the upright size
+// from the header alone; it may throw DecodeError and returns nothing when the header does not lie
+// wholly within the bytes it is given.
 struct Decoder {
   std::string_view name;
+  std::span<const std::string_view> extensions;  // the usual file-name extensions, lower case, no dot
   bool (*sniff)(Bytes bytes);
   std::optional<Image> (*decode)(Bytes bytes);
+  std::optional<Size> (*probe)(Bytes head);  // nullptr when the format has none
 };
 
 // Every input format, in the order their signatures are tried.
@@ -25,5 +29,17 @@ std::span<const Decoder> decoders();
 
 // The first decoder whose sniff accepts the bytes decodes them; nothing when none accepts.
 std::optional<Image> decodeAny(Bytes bytes);
+
+// The upright picture size that the header at the start of `head` declares, without decoding any
+// pixels. Nothing when no decoder accepts the bytes, the accepting format has no probe, or its
+// header is damaged or not complete within `head`. Every format we write (JPEG, PNG, WebP, BMP)
+// has a probe.
+std::optional<Size> probeSize(Bytes head);
+
+// Every extension of the readable formats, lower case and without the dot, in the table's order.
+std::span<const std::string_view> readableExtensions();
+
+// Whether `extension` (without the dot, any letter case) is one of readableExtensions().
+bool isReadableExtension(std::string_view extension);
 
 }  // namespace imaging

@@ -285,6 +285,18 @@ void completePalette(Frame& frame, std::size_t transparentIndex) {
 
 bool sniffBmp(Bytes bytes) { return startsWith(bytes, "BM"); }
 
+std::optional<Size> probeBmp(Bytes head) {
+  Reader reader(head, kFormat);
+  const Header header = readHeader(reader);
+  if (header.compression == kJpeg || header.compression == kPng) {
+    const Bytes embedded = head.subspan(std::min<std::size_t>(header.pixelOffset, head.size()));
+    return header.compression == kPng ? probePng(embedded) : probeJpeg(embedded);
+  }
+  if (header.width <= 0 || header.width > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+  if (header.height == 0 || header.height == std::numeric_limits<std::int32_t>::min()) return std::nullopt;
+  return Size{static_cast<int>(header.width), static_cast<int>(header.height < 0 ? -header.height : header.height)};
+}
+
 // Palette files (1 to 8 bits, also RLE) stay palette-indexed; others become Rgb8, or Rgba8 when
 // an alpha mask is declared. A 32-bit file without masks has no alpha, as in most readers.
 std::optional<Image> decodeBmp(Bytes bytes) {

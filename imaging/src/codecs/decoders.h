@@ -26,4 +26,10 @@ IMAGING_DECLARE_FORMAT(Pvr)
 
 #undef IMAGING_DECLARE_FORMAT
 
+// Header probes of the formats we also write, so our own outputs can be told by their size.
+std::optional<Size> probeJpeg(Bytes head);
+std::optional<Size> probePng(Bytes head);
+std::optional<Size> probeWebp(Bytes head);
+std::optional<Size> probeBmp(Bytes head);
+
 }  // namespace imaging::codecs

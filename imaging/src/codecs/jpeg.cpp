@@ -167,6 +167,12 @@ void JpegReader::finish() { jpeg_abort_decompress(&state_->info); }
 
 bool sniffJpeg(Bytes bytes) { return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF; }
 
+// Everything up to the first scan is header; a head that ends before it fails as truncated.
+std::optional<Size> probeJpeg(Bytes head) {
+  const JpegReader reader(head);
+  return orientedSize(reader.storedSize(), reader.orientation());
+}
+
 std::optional<Image> decodeJpeg(Bytes bytes) {
   JpegReader reader(bytes);
   reader.start(1);

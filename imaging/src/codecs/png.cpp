@@ -364,4 +364,25 @@ std::optional<Image> decodePng(Bytes bytes) {
   return image;
 }
 
+// An eXIf chunk may stand anywhere before the pixel data, so the size is known only once the head
+// reaches IDAT. The decoder reads no eXIf after it either.
+std::optional<Size> probePng(Bytes head) {
+  const std::vector<Chunk> chunks = chunksOf(head);
+  if (chunks.empty() || chunks.front().type != "IHDR" || chunks.front().data.size() < 8) return std::nullopt;
+  const std::uint32_t width = bigEndian32(chunks.front().data.data());
+  const std::uint32_t height = bigEndian32(chunks.front().data.data() + 4);
+  constexpr std::uint32_t kLargest = 0x7fffffff;  // the format's own limit
+  if (width == 0 || height == 0 || width > kLargest || height > kLargest) return std::nullopt;
+  int orientation = 1;
+  for (const Chunk& chunk : chunks) {
+    if (chunk.type == "IDAT") return orientedSize({static_cast<int>(width), static_cast<int>(height)}, orientation);
+    if (chunk.type == "eXIf") {
+      std::vector<std::uint8_t> exif(chunk.data.begin(), chunk.data.end());
+      dropExifPrefix(exif);
+      orientation = exifOrientation(exif);
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace imaging::codecs

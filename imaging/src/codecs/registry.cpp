@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "codecs/decoders.h"
 
 namespace imaging {
@@ -6,22 +9,79 @@ namespace {
 
 using namespace codecs;
 
+constexpr std::string_view kJpegExtensions[] = {"jpg", "jpeg", "jpe", "jfif"};
+constexpr std::string_view kPngExtensions[] = {"png", "apng"};
+constexpr std::string_view kGifExtensions[] = {"gif"};
+constexpr std::string_view kWebpExtensions[] = {"webp"};
+constexpr std::string_view kTiffExtensions[] = {"tif", "tiff"};
+constexpr std::string_view kPsdExtensions[] = {"psd"};
+constexpr std::string_view kExrExtensions[] = {"exr"};
+constexpr std::string_view kBmpExtensions[] = {"bmp", "dib"};
+constexpr std::string_view kPnmExtensions[] = {"pbm", "pgm", "ppm", "pnm", "pam"};
+constexpr std::string_view kTgaExtensions[] = {"tga"};
+constexpr std::string_view kIcoExtensions[] = {"ico", "cur"};
+constexpr std::string_view kPvrExtensions[] = {"pvr"};
+
 // Tried in this order; the first whose signature test accepts the bytes decodes them.
 constexpr Decoder kDecoders[] = {
-    {"JPEG", sniffJpeg, decodeJpeg}, {"PNG", sniffPng, decodePng},   {"GIF", sniffGif, decodeGif},
-    {"WebP", sniffWebp, decodeWebp}, {"TIFF", sniffTiff, decodeTiff}, {"PSD", sniffPsd, decodePsd},
-    {"OpenEXR", sniffExr, decodeExr}, {"BMP", sniffBmp, decodeBmp},   {"PNM", sniffPnm, decodePnm},
-    {"TGA", sniffTga, decodeTga},    {"ICO", sniffIco, decodeIco},   {"PVR", sniffPvr, decodePvr},
+    {"JPEG", kJpegExtensions, sniffJpeg, decodeJpeg, probeJpeg},
+    {"PNG", kPngExtensions, sniffPng, decodePng, probePng},
+    {"GIF", kGifExtensions, sniffGif, decodeGif, nullptr},
+    {"WebP", kWebpExtensions, sniffWebp, decodeWebp, probeWebp},
+    {"TIFF", kTiffExtensions, sniffTiff, decodeTiff, nullptr},
+    {"PSD", kPsdExtensions, sniffPsd, decodePsd, nullptr},
+    {"OpenEXR", kExrExtensions, sniffExr, decodeExr, nullptr},
+    {"BMP", kBmpExtensions, sniffBmp, decodeBmp, probeBmp},
+    {"PNM", kPnmExtensions, sniffPnm, decodePnm, nullptr},
+    {"TGA", kTgaExtensions, sniffTga, decodeTga, nullptr},
+    {"ICO", kIcoExtensions, sniffIco, decodeIco, nullptr},
+    {"PVR", kPvrExtensions, sniffPvr, decodePvr, nullptr},
 };
+
+const Decoder* decoderFor(Bytes bytes) {
+  for (const Decoder& decoder : kDecoders)
+    if (decoder.sniff(bytes)) return &decoder;
+  return nullptr;
+}
+
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
 std::span<const Decoder> decoders() { return kDecoders; }
 
 std::optional<Image> decodeAny(Bytes bytes) {
-  for (const Decoder& decoder : kDecoders)
-    if (decoder.sniff(bytes)) return decoder.decode(bytes);
-  return std::nullopt;
+  const Decoder* decoder = decoderFor(bytes);
+  if (decoder == nullptr) return std::nullopt;
+  return decoder->decode(bytes);
+}
+
+std::optional<Size> probeSize(Bytes head) {
+  const Decoder* decoder = decoderFor(head);
+  if (decoder == nullptr || decoder->probe == nullptr) return std::nullopt;
+  try {
+    return decoder->probe(head);
+  } catch (const DecodeError&) {
+    return std::nullopt;
+  }
+}
+
+std::span<const std::string_view> readableExtensions() {
+  static const std::vector<std::string_view> all = [] {
+    std::vector<std::string_view> list;
+    for (const Decoder& decoder : kDecoders) list.insert(list.end(), decoder.extensions.begin(), decoder.extensions.end());
+    return list;
+  }();
+  return all;
+}
+
+bool isReadableExtension(std::string_view extension) {
+  const auto matches = [&](std::string_view known) {
+    return std::equal(extension.begin(), extension.end(), known.begin(), known.end(),
+                      [](char a, char b) { return lowered(a) == b; });
+  };
+  const std::span<const std::string_view> all = readableExtensions();
+  return std::any_of(all.begin(), all.end(), matches);
 }
 
 }  // namespace imaging

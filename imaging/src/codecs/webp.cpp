@@ -97,4 +97,24 @@ std::optional<Image> decodeWebp(Bytes bytes) {
   return image;
 }
 
+// The EXIF chunk of an extended file usually trails the pixels; without it in the head, the
+// orientation and so the upright size are not known.
+std::optional<Size> probeWebp(Bytes head) {
+  WebPBitstreamFeatures features;
+  if (WebPGetFeatures(head.data(), head.size(), &features) != VP8_STATUS_OK) return std::nullopt;
+  const Size stored{features.width, features.height};
+  constexpr std::size_t kExtendedFlagsOffset = 20;
+  const bool hasExif = head.size() > kExtendedFlagsOffset && startsWith(head.subspan(12), "VP8X") &&
+                       (head[kExtendedFlagsOffset] & EXIF_FLAG) != 0;
+  if (!hasExif) return stored;
+  const WebPData data{head.data(), head.size()};
+  WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
+  std::unique_ptr<WebPDemuxer, DemuxDeleter> demuxer(WebPDemuxPartial(&data, &state));
+  if (!demuxer) return std::nullopt;
+  std::vector<std::uint8_t> exif = chunkPayload(demuxer.get(), "EXIF");
+  if (exif.empty() && state != WEBP_DEMUX_DONE) return std::nullopt;
+  dropExifPrefix(exif);
+  return orientedSize(stored, exifOrientation(exif));
+}
+
 }  // namespace imaging::codecs
