@@ -145,6 +145,22 @@ TEST_F(ResizerControllerTest, AddFilesDropsOnlyWhatTheFileSystemCallsTheSameFile
   EXPECT_NE(settingsFile().find(R"("resize.files": "[\"/p/x.jpg\",\"/p/y.jpg\",)"), std::string::npos);
 }
 
+TEST_F(ResizerControllerTest, StoredListComesBackByteForByteOrLeavesThePathOut) {
+  start();
+  // "caf\xe9.jpg" is Latin-1, not UTF-8; dropping the bad byte would name caf.jpg, which exists too.
+  const std::string latin1 = writePng("caf\xe9.jpg", 4, 4);
+  writePng("caf.jpg", 4, 4);
+  const std::string unicode = writePng("caf\xc3\xa9 \"\\\n.png", 4, 4);
+  controller().addFiles({latin1, unicode});
+  EXPECT_EQ(state().files, (std::vector<std::string>{latin1, unicode})) << "still listed for this run";
+
+  settingsFile();
+  root_.reset();
+  settings_.reset();
+  start();
+  EXPECT_EQ(state().files, (std::vector<std::string>{unicode}));
+}
+
 TEST_F(ResizerControllerTest, ClearFilesEmptiesListAndOutcomesAndStoresAnEmptyList) {
   start();
   controller().addFiles({dir_.path().string() + "/gone.png"});

@@ -70,9 +70,18 @@ std::vector<std::string> ResizerController::_decodeFiles(const std::optional<std
 }
 
 void ResizerController::_saveFiles() {
-  // Paths that are not valid UTF-8 are kept byte for byte rather than refused.
-  const std::string text =
-      nlohmann::json(state().files).dump(-1, ' ', false, nlohmann::json::error_handler_t::ignore);
+  // JSON text holds only UTF-8, and a path changed on the way would name another file at the next
+  // start: a path that is not UTF-8 stays listed for this run but is left out of the stored list.
+  std::string text = "[";
+  for (const auto& path : state().files) {
+    try {
+      std::string stored = nlohmann::json(path).dump();
+      if (text.size() > 1) text += ',';
+      text += stored;
+    } catch (const nlohmann::json::type_error&) {
+    }
+  }
+  text += ']';
   ref().read(mornel::settingsServiceProvider)->setString(kFilesKey, text);
 }
 
