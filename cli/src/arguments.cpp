@@ -10,22 +10,9 @@
 namespace photo_scaler::cli {
 namespace {
 
-struct NumberOption {
-  std::string_view name;
-  int Options::*field;
-  OptionLimit limit;
-};
-
-constexpr NumberOption kNumberOptions[] = {
-    {"--width", &Options::width, kWidthLimit},
-    {"--height", &Options::height, kHeightLimit},
-    {"--percent", &Options::percent, kPercentLimit},
-    {"--quality", &Options::quality, kQualityLimit},
-};
-
 // A whole decimal number, limited to [lowest, highest]; digits beyond the range of int64 are
 // limited the same way rather than refused.
-std::optional<int> limitedNumber(std::string_view text, int lowest, int highest) {
+std::optional<std::int64_t> limitedNumber(std::string_view text, OptionLimit limit) {
   std::string_view digits = text;
   const bool negative = !digits.empty() && digits.front() == '-';
   if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
@@ -35,7 +22,7 @@ std::optional<int> limitedNumber(std::string_view text, int lowest, int highest)
   if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec != std::errc())
     value = std::numeric_limits<std::int64_t>::max();
   if (negative) value = -value;
-  return static_cast<int>(std::clamp<std::int64_t>(value, lowest, highest));
+  return std::clamp(value, limit.lowest, limit.highest);
 }
 
 std::optional<ResizeMode> modeNamed(std::string_view name) {
@@ -75,8 +62,8 @@ std::variant<Invocation, UsageError> parseArguments(std::span<const std::string>
     const auto equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
     const bool takesValue =
-        name == "--mode" || std::any_of(std::begin(kNumberOptions), std::end(kNumberOptions),
-                                        [&](const NumberOption& option) { return option.name == name; });
+        name == "--mode" || std::any_of(kNumberFields.begin(), kNumberFields.end(),
+                                        [&](const NumberField& number) { return number.spec.flag == name; });
     if (!takesValue) return UsageError{"unknown option '" + name + "'"};
     std::string value;
     if (equals != std::string::npos) {
@@ -90,14 +77,14 @@ std::variant<Invocation, UsageError> parseArguments(std::span<const std::string>
     if (name == "--mode") {
       const std::optional<ResizeMode> mode = modeNamed(value);
       if (!mode) return UsageError{invalidValue(value, name)};
-      options.mode = *mode;
+      options.resize.mode = *mode;
       continue;
     }
-    for (const NumberOption& option : kNumberOptions) {
-      if (option.name != name) continue;
-      const std::optional<int> number = limitedNumber(value, option.limit.lowest, option.limit.highest);
-      if (!number) return UsageError{invalidValue(value, name)};
-      options.*option.field = *number;
+    for (const NumberField& number : kNumberFields) {
+      if (number.spec.flag != name) continue;
+      const std::optional<std::int64_t> parsed = limitedNumber(value, number.spec.limit);
+      if (!parsed) return UsageError{invalidValue(value, name)};
+      options.resize.*number.field = *parsed;
     }
   }
   if (options.files.empty()) return UsageError{"no input files"};
@@ -105,20 +92,27 @@ std::variant<Invocation, UsageError> parseArguments(std::span<const std::string>
 }
 
 std::string usageText() {
-  return "usage: photo_scaler_cli [--mode width|height|fit|percent] [--width N] [--height N]\n"
-         "                        [--percent N] [--quality N] [--json] FILE...\n"
-         "\n"
-         "Resizes each FILE with cubic interpolation and writes the result next to it as\n"
-         "name_WxH.ext (name_WxH (2).ext and so on when that is taken); originals are never touched.\n"
-         "\n"
-         "  --mode MODE    width: to --width, keeping the aspect (default)\n"
-         "                 height: to --height, keeping the aspect\n"
-         "                 fit: shrink into --width by --height; never enlarges\n"
-         "                 percent: scale both sides by --percent\n"
-         "  --width N      target width in pixels, 1-20000 (default 1920)\n"
-         "  --height N     target height in pixels, 1-20000 (default 1080)\n"
-         "  --percent N    scale in percent, 1-400 (default 50)\n"
-         "  --quality N    JPEG quality, 40-100 (default 90); PNG, WebP and BMP stay lossless\n"
+  std::string text =
+      "usage: photo_scaler_cli [--mode width|height|fit|percent] [--width N] [--height N]\n"
+      "                        [--percent N] [--quality N] [--json] FILE...\n"
+      "\n"
+      "Resizes each FILE with cubic interpolation and writes the result next to it as\n"
+      "name_WxH.ext (name_WxH (2).ext and so on when that is taken); originals are never touched.\n"
+      "\n"
+      "  --mode MODE    width: to --width, keeping the aspect (default)\n"
+      "                 height: to --height, keeping the aspect\n"
+      "                 fit: shrink into --width by --height; never enlarges\n"
+      "                 percent: scale both sides by --percent\n";
+  constexpr std::size_t kDescriptionColumn = 17;
+  for (const NumberField& number : kNumberFields) {
+    const NumberOptionSpec& spec = number.spec;
+    std::string line = "  " + std::string(spec.flag) + " N";
+    line.resize(kDescriptionColumn, ' ');
+    text += line + std::string(spec.what) + ", " + std::to_string(spec.limit.lowest) + "-" +
+            std::to_string(spec.limit.highest) + " (default " + std::to_string(spec.limit.fallback) + ")" +
+            std::string(spec.note) + "\n";
+  }
+  return text +
          "  --json         one JSON object per file instead of a text line\n"
          "  --help         show this text\n"
          "  --version      show the version\n"

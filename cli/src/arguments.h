@@ -6,17 +6,12 @@
 #include <vector>
 
 #include "logic/models.h"
-#include "logic/option_limits.h"
 
 namespace photo_scaler::cli {
 
 // The desktop program's defaults; numbers are limited to its ranges when parsed.
 struct Options {
-  ResizeMode mode = ResizeMode::width;
-  int width = kWidthLimit.fallback;
-  int height = kHeightLimit.fallback;
-  int percent = kPercentLimit.fallback;
-  int quality = kQualityLimit.fallback;
+  ResizeOptions resize;
   bool json = false;
   std::vector<std::string> files;
   friend bool operator==(const Options&, const Options&) = default;

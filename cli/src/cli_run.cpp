@@ -33,8 +33,7 @@ std::vector<ResizeOutcome> runBatch(const Options& options, Terminal& terminal, 
   std::vector<ResizeOutcome> outcomes;
   std::exception_ptr failure;
   bool finished = false;
-  ResizeOps::resize(options.files, options.mode, options.width, options.height, options.percent, options.quality,
-                    std::move(control))
+  ResizeOps::resize(options.files, options.resize, std::move(control))
       .onComplete(loop, [&](const mornel::Future<std::vector<ResizeOutcome>>& done) {
         if (done.error())
           failure = done.error();

@@ -69,7 +69,7 @@ std::set<std::string> entriesOf(const fs::path& folder) {
 std::string utf8(const fs::path& path) { return utf8FromPath(path); }
 
 ResizeOutcome widthRun(const fs::path& input, int width) {
-  return ResizeOps::_resizeOne(utf8(input), ResizeMode::width, width, 1080, 50, 90);
+  return ResizeOps::_resizeOne(utf8(input), {ResizeMode::width, width, 1080, 50, 90});
 }
 
 TEST(ResizeOneTest, RepeatedRunsCountUpAndLeaveTheInputAlone) {
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EncoderByNameTest,
 TEST(ResizeOneTest, WebpOutputIsLosslessWhateverTheQuality) {
   TempDir folder;
   writeBytes(folder / "pic.webp", pngOf(80, 60));
-  const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "pic.webp"), ResizeMode::percent, 0, 0, 50, 40);
+  const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "pic.webp"), {ResizeMode::percent, 0, 0, 50, 40});
   ASSERT_TRUE(outcome.ok) << outcome.error.value_or("");
   const Bytes written = readBytes(folder / "pic_40x30.webp");
   ASSERT_GE(written.size(), 16u);
@@ -140,7 +140,7 @@ TEST(ResizeOneTest, KeepsAFileThatAlreadyFitsAndWritesNothing) {
   writeBytes(folder / "small.png", original);
 
   const std::string path = utf8(folder / "small.png");
-  const ResizeOutcome outcome = ResizeOps::_resizeOne(path, ResizeMode::fit, 1920, 1080, 50, 90);
+  const ResizeOutcome outcome = ResizeOps::_resizeOne(path, {ResizeMode::fit, 1920, 1080, 50, 90});
 
   ResizeOutcome expected;
   expected.path = path;
@@ -196,7 +196,7 @@ TEST(ResizeOneTest, RefusesAnImageOverThePixelLimitWithTheDecodersMessage) {
   writeBytes(folder / "huge.png", kOversizedPng);
   const std::string path = utf8(folder / "huge.png");
 
-  const ResizeOutcome outcome = ResizeOps::_resizeOne(path, ResizeMode::percent, 0, 0, 50, 90);
+  const ResizeOutcome outcome = ResizeOps::_resizeOne(path, {ResizeMode::percent, 0, 0, 50, 90});
 
   ResizeOutcome expected;
   expected.path = path;
@@ -207,7 +207,7 @@ TEST(ResizeOneTest, RefusesAnImageOverThePixelLimitWithTheDecodersMessage) {
 TEST(ResizeOneTest, RefusesATargetOverThePixelLimitBeforeResampling) {
   TempDir folder;
   writeBytes(folder / "strip.png", pngOf(4, 1));
-  const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "strip.png"), ResizeMode::height, 0, 100000, 0, 90);
+  const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "strip.png"), {ResizeMode::height, 0, 100000, 0, 90});
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.error, "output size 400000x100000 is over the limit of 268435456 pixels");
   EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"strip.png"});
@@ -291,7 +291,7 @@ TEST(ResizeTest, GivesOneOutcomePerPathInOrder) {
                                           utf8(folder / "valid.png")};
 
   const std::vector<ResizeOutcome> outcomes =
-      ResizeOps::resize(files, ResizeMode::width, 40, 1080, 50, 90).get();
+      ResizeOps::resize(files, {ResizeMode::width, 40, 1080, 50, 90}).get();
 
   ASSERT_EQ(outcomes.size(), files.size());
   for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(outcomes[i].path, files[i]);
@@ -324,7 +324,7 @@ TEST(ResizeTest, StopsBetweenFilesAfterFinishingTheCurrentOne) {
                      }};
 
   const std::vector<ResizeOutcome> outcomes =
-      ResizeOps::resize(files, ResizeMode::width, 40, 1080, 50, 90, std::move(control)).get();
+      ResizeOps::resize(files, {ResizeMode::width, 40, 1080, 50, 90}, std::move(control)).get();
 
   EXPECT_EQ(started, (std::vector<std::size_t>{0, 1}));
   ASSERT_EQ(outcomes.size(), 2u);
@@ -337,7 +337,7 @@ TEST(ResizeTest, AStopRequestedBeforeTheRunProcessesNothing) {
   std::stop_source stop;
   stop.request_stop();
   const auto outcomes =
-      ResizeOps::resize({"/nonexistent/a.png"}, ResizeMode::width, 40, 1080, 50, 90, {stop.get_token(), {}}).get();
+      ResizeOps::resize({"/nonexistent/a.png"}, {ResizeMode::width, 40, 1080, 50, 90}, {stop.get_token(), {}}).get();
   EXPECT_TRUE(outcomes.empty());
 }
 

@@ -63,11 +63,11 @@ TEST_F(ResizerControllerTest, WithoutSettingsStartsFromDefaults) {
   start();
   const ResizerState initial = state();
   EXPECT_TRUE(initial.files.empty());
-  EXPECT_EQ(initial.mode, ResizeMode::width);
-  EXPECT_EQ(initial.width, 1920);
-  EXPECT_EQ(initial.height, 1080);
-  EXPECT_EQ(initial.percent, 50);
-  EXPECT_EQ(initial.jpgQuality, 90);
+  EXPECT_EQ(initial.options.mode, ResizeMode::width);
+  EXPECT_EQ(initial.options.width, 1920);
+  EXPECT_EQ(initial.options.height, 1080);
+  EXPECT_EQ(initial.options.percent, 50);
+  EXPECT_EQ(initial.options.jpgQuality, 90);
   EXPECT_TRUE(initial.outcomes.empty());
   EXPECT_EQ(initial.phase, ResizerPhase::idle);
 }
@@ -82,12 +82,12 @@ TEST_F(ResizerControllerTest, RestoresStoredValuesAndFallsBackOnUnusableOnes) {
   "resize.quality": 41
 })");
   const ResizerState restored = state();
-  EXPECT_EQ(restored.mode, ResizeMode::fit);
+  EXPECT_EQ(restored.options.mode, ResizeMode::fit);
   EXPECT_EQ(restored.files, (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(restored.width, 50000) << "stored numbers are not limited";
-  EXPECT_EQ(restored.height, 1080) << "a real is not an integer: the default";
-  EXPECT_EQ(restored.percent, 50) << "a digit string is not an integer: the default";
-  EXPECT_EQ(restored.jpgQuality, 41);
+  EXPECT_EQ(restored.options.width, 50000) << "stored numbers are not limited";
+  EXPECT_EQ(restored.options.height, 1080) << "a real is not an integer: the default";
+  EXPECT_EQ(restored.options.percent, 50) << "a digit string is not an integer: the default";
+  EXPECT_EQ(restored.options.jpgQuality, 41);
 }
 
 TEST_F(ResizerControllerTest, StoredModeAndFileListAreReadStrictly) {
@@ -105,7 +105,7 @@ TEST_F(ResizerControllerTest, StoredModeAndFileListAreReadStrictly) {
     settings_.reset();
     fs::remove_all(settingsFolder());
     start(std::nullopt, testCase.settings);
-    EXPECT_EQ(state().mode, testCase.mode) << testCase.settings;
+    EXPECT_EQ(state().options.mode, testCase.mode) << testCase.settings;
     EXPECT_EQ(state().files, testCase.files) << testCase.settings;
   }
 }
@@ -116,10 +116,10 @@ TEST_F(ResizerControllerTest, SettersLimitTheValueAndStoreWhatTheStateHolds) {
   controller().setHeight(0);
   controller().setPercent(401);
   controller().setJpgQuality(39);
-  EXPECT_EQ(state().width, 20000);
-  EXPECT_EQ(state().height, 1);
-  EXPECT_EQ(state().percent, 400);
-  EXPECT_EQ(state().jpgQuality, 40);
+  EXPECT_EQ(state().options.width, 20000);
+  EXPECT_EQ(state().options.height, 1);
+  EXPECT_EQ(state().options.percent, 400);
+  EXPECT_EQ(state().options.jpgQuality, 40);
   controller().setJpgQuality(101).get();
   controller().setMode(ResizeMode::percent).get();
   EXPECT_EQ(settingsFile(), R"({
@@ -213,7 +213,7 @@ TEST_F(ResizerControllerTest, SecondApplyDuringARunReturnsNothingAndOptionChange
 
   EXPECT_EQ(finish(first), RunCounts(1, 0));
   EXPECT_EQ(state().outcomes.find(image)->newWidth, 100) << "the run keeps the options it started with";
-  EXPECT_EQ(state().mode, ResizeMode::percent) << "the choice made during the run stays";
+  EXPECT_EQ(state().options.mode, ResizeMode::percent) << "the choice made during the run stays";
 }
 
 TEST_F(ResizerControllerTest, ApplyWithoutFilesDoesNothing) {
@@ -240,7 +240,7 @@ TEST_F(ResizerControllerTest, RunThatFailsAsAWholeFailsEveryFileAndReturnsToIdle
 
 TEST_F(ResizerControllerTest, ClosingDuringARunStopsTheWorkerAndWaitsForIt) {
   auto workerSawStop = std::make_shared<std::atomic<bool>>(false);
-  start([workerSawStop](std::vector<std::string>, ResizeMode, int, int, int, int, RunControl control) {
+  start([workerSawStop](std::vector<std::string>, ResizeOptions, RunControl control) {
     mornel::Promise<Outcomes> promise;
     auto future = promise.future();
     std::thread([workerSawStop, control, promise = std::move(promise)]() mutable {

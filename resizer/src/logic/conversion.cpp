@@ -33,6 +33,9 @@ std::string asciiLower(std::string text) {
   return text;
 }
 
+// A quality stored by hand beyond JPEG's scale is the nearest end of it, as libjpeg would take it.
+int jpegScale(std::int64_t quality) { return static_cast<int>(std::clamp<std::int64_t>(quality, 1, 100)); }
+
 // The encoder follows the file name, not the format the bytes turned out to be.
 imaging::OutputFormat formatForExtension(const std::string& lowerExtension) {
   if (lowerExtension == ".jpg" || lowerExtension == ".jpeg" || lowerExtension == ".jpe")
@@ -62,8 +65,7 @@ imaging::Size checkedTarget(std::int64_t width, std::int64_t height) {
   return {static_cast<int>(width), static_cast<int>(height)};
 }
 
-ResizeOutcome processFile(const std::string& path, ResizeMode mode, int width, int height, int percent,
-                          int jpgQuality) {
+ResizeOutcome processFile(const std::string& path, const ResizeOptions& options) {
   ResizeOutcome outcome;
   outcome.path = path;
   const fs::path input = pathFromUtf8(path);
@@ -79,12 +81,13 @@ ResizeOutcome processFile(const std::string& path, ResizeMode mode, int width, i
   const auto oldBytes = static_cast<std::int64_t>(bytes.size());
   const std::string extension = asciiLower(extensionOf(path));
   const auto chooseTarget = [&](imaging::Size source) {
-    const auto [targetWidth, targetHeight] = targetDims(source.width, source.height, mode, width, height, percent);
+    const auto [targetWidth, targetHeight] =
+        targetDims(source.width, source.height, options.mode, options.width, options.height, options.percent);
     if (targetWidth == source.width && targetHeight == source.height) return source;
     return checkedTarget(targetWidth, targetHeight);
   };
   const std::optional<imaging::Converted> converted =
-      imaging::convert(bytes, chooseTarget, {formatForExtension(extension), jpgQuality});
+      imaging::convert(bytes, chooseTarget, {formatForExtension(extension), jpegScale(options.jpgQuality)});
   if (!converted) {
     outcome.oldBytes = oldBytes;
     outcome.error = std::string(kErrorUnsupported);
@@ -115,14 +118,14 @@ ResizeOutcome processFile(const std::string& path, ResizeMode mode, int width, i
   return outcome;
 }
 
-std::vector<ResizeOutcome> runBatch(const std::vector<std::string>& files, ResizeMode mode, int width, int height,
-                                    int percent, int jpgQuality, const RunControl& control) {
+std::vector<ResizeOutcome> runBatch(const std::vector<std::string>& files, const ResizeOptions& options,
+                                    const RunControl& control) {
   std::vector<ResizeOutcome> outcomes;
   outcomes.reserve(files.size());
   for (std::size_t index = 0; index < files.size(); ++index) {
     if (control.stop.stop_requested()) break;
     if (control.onFileStart) control.onFileStart(index, files.size(), files[index]);
-    outcomes.push_back(ResizeOps::_resizeOne(files[index], mode, width, height, percent, jpgQuality));
+    outcomes.push_back(ResizeOps::_resizeOne(files[index], options));
   }
   return outcomes;
 }
@@ -147,7 +150,8 @@ std::pair<std::int64_t, std::int64_t> targetDims(std::int64_t sw, std::int64_t s
       }
       break;
     case ResizeMode::percent: {
-      const double factor = static_cast<double>(std::clamp<std::int64_t>(percent, 1, 400)) / 100.0;
+      const double factor =
+          static_cast<double>(std::clamp(percent, kPercentOption.limit.lowest, kPercentOption.limit.highest)) / 100.0;
       return {atLeastOne(roundHalfAway(static_cast<double>(sw) * factor)),
               atLeastOne(roundHalfAway(static_cast<double>(sh) * factor))};
     }
@@ -178,15 +182,13 @@ std::string formatBytes(std::int64_t bytes) {
   return std::string(text.data(), result.ptr) + " " + kUnits[unit];
 }
 
-mornel::Future<std::vector<ResizeOutcome>> ResizeOps::resize(std::vector<std::string> files, ResizeMode mode,
-                                                            int width, int height, int percent, int jpgQuality,
+mornel::Future<std::vector<ResizeOutcome>> ResizeOps::resize(std::vector<std::string> files, ResizeOptions options,
                                                             RunControl control) {
   auto promise = std::make_shared<mornel::Promise<std::vector<ResizeOutcome>>>();
   auto future = promise->future();
-  auto work = [promise, files = std::move(files), mode, width, height, percent, jpgQuality,
-               control = std::move(control)]() mutable {
+  auto work = [promise, files = std::move(files), options, control = std::move(control)]() mutable {
     try {
-      std::vector<ResizeOutcome> outcomes = runBatch(files, mode, width, height, percent, jpgQuality, control);
+      std::vector<ResizeOutcome> outcomes = runBatch(files, options, control);
       // Whatever the caller's callback holds is released before the caller learns the run is over.
       control = {};
       promise->setValue(std::move(outcomes));
@@ -203,11 +205,10 @@ mornel::Future<std::vector<ResizeOutcome>> ResizeOps::resize(std::vector<std::st
   return future;
 }
 
-ResizeOutcome ResizeOps::_resizeOne(const std::string& path, ResizeMode mode, int width, int height, int percent,
-                                    int jpgQuality) {
+ResizeOutcome ResizeOps::_resizeOne(const std::string& path, const ResizeOptions& options) {
   std::string failure;
   try {
-    return processFile(path, mode, width, height, percent, jpgQuality);
+    return processFile(path, options);
   } catch (const std::bad_alloc&) {
     failure = "not enough memory";
   } catch (const std::exception& error) {

@@ -37,13 +37,11 @@ class ResizeOps {
   // The worker owns everything it uses; once the future is complete it touches nothing of the
   // caller's. So an owner that closes during a run requests stop, waits for the future (the file in
   // hand is finished first) and may then exit.
-  static mornel::Future<std::vector<ResizeOutcome>> resize(std::vector<std::string> files, ResizeMode mode,
-                                                           int width, int height, int percent, int jpgQuality,
+  static mornel::Future<std::vector<ResizeOutcome>> resize(std::vector<std::string> files, ResizeOptions options,
                                                            RunControl control = {});
 
   // One file; never throws.
-  static ResizeOutcome _resizeOne(const std::string& path, ResizeMode mode, int width, int height, int percent,
-                                  int jpgQuality);
+  static ResizeOutcome _resizeOne(const std::string& path, const ResizeOptions& options);
 
   // b_WxH.e next to the input, or b_WxH (n).e for the first n from 2 whose name is free.
   static std::string _outputPath(const std::string& path, std::int64_t width, std::int64_t height,

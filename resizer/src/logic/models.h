@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "logic/option_limits.h"
+
 namespace photo_scaler {
 
 // In the order of the choices on screen and of the look-up of a stored name.
@@ -16,6 +18,30 @@ inline constexpr std::array<ResizeMode, 4> kResizeModes = {ResizeMode::width, Re
 
 // The persisted form: "width", "height", "fit" or "percent".
 std::string_view resizeModeName(ResizeMode mode);
+
+// What a run is asked to do: the desktop program's state holds it, the command-line tool parses it,
+// the batch receives a copy. Numbers are taken as given; only setters and the command line limit
+// them.
+struct ResizeOptions {
+  ResizeMode mode = ResizeMode::width;
+  std::int64_t width = kWidthOption.limit.fallback;
+  std::int64_t height = kHeightOption.limit.fallback;
+  std::int64_t percent = kPercentOption.limit.fallback;
+  std::int64_t jpgQuality = kQualityOption.limit.fallback;
+  friend bool operator==(const ResizeOptions&, const ResizeOptions&) = default;
+};
+
+// Each number option beside the field that holds it.
+struct NumberField {
+  std::int64_t ResizeOptions::*field;
+  const NumberOptionSpec& spec;
+};
+inline constexpr NumberField kWidthField{&ResizeOptions::width, kWidthOption};
+inline constexpr NumberField kHeightField{&ResizeOptions::height, kHeightOption};
+inline constexpr NumberField kPercentField{&ResizeOptions::percent, kPercentOption};
+inline constexpr NumberField kQualityField{&ResizeOptions::jpgQuality, kQualityOption};
+inline constexpr std::array<NumberField, 4> kNumberFields = {kWidthField, kHeightField, kPercentField,
+                                                             kQualityField};
 
 // One input file's result of a run.
 struct ResizeOutcome {

@@ -1,7 +1,6 @@
 #include "logic/resizer_controller.h"
 
 #include <algorithm>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
@@ -18,21 +17,6 @@ namespace {
 constexpr const char* kFilesKey = "resize.files";
 constexpr const char* kModeKey = "resize.mode";
 
-struct StoredOption {
-  const char* key;
-  OptionLimit limit;
-};
-constexpr StoredOption kWidth{"resize.width", kWidthLimit};
-constexpr StoredOption kHeight{"resize.height", kHeightLimit};
-constexpr StoredOption kPercent{"resize.percent", kPercentLimit};
-constexpr StoredOption kQuality{"resize.quality", kQualityLimit};
-
-// The worker takes ints; a stored value beyond them is no usable size either way.
-int narrow(std::int64_t value) {
-  return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
-}
-
 }  // namespace
 
 ResizerController::~ResizerController() {
@@ -48,14 +32,12 @@ ResizerState ResizerController::build() {
   const auto storedMode = settings->getString(kModeKey);
   for (ResizeMode mode : kResizeModes)
     if (storedMode && *storedMode == resizeModeName(mode)) {
-      state.mode = mode;
+      state.options.mode = mode;
       break;
     }
   // Stored numbers are taken as they are: only the setters limit them.
-  state.width = settings->getInt(kWidth.key).value_or(kWidth.limit.fallback);
-  state.height = settings->getInt(kHeight.key).value_or(kHeight.limit.fallback);
-  state.percent = settings->getInt(kPercent.key).value_or(kPercent.limit.fallback);
-  state.jpgQuality = settings->getInt(kQuality.key).value_or(kQuality.limit.fallback);
+  for (const NumberField& number : kNumberFields)
+    state.options.*number.field = settings->getInt(std::string(number.spec.key)).value_or(number.spec.limit.fallback);
   return state;
 }
 
@@ -101,33 +83,24 @@ void ResizerController::clearFiles() {
 }
 
 mornel::Completion ResizerController::setMode(ResizeMode mode) {
-  setState(state().copyWith({.mode = mode}));
+  ResizeOptions options = state().options;
+  options.mode = mode;
+  setState(state().copyWith({.options = options}));
   return ref().read(mornel::settingsServiceProvider)->setString(kModeKey, std::string(resizeModeName(mode)));
 }
 
-mornel::Completion ResizerController::setWidth(std::int64_t value) {
-  const auto limited = std::clamp<std::int64_t>(value, kWidth.limit.lowest, kWidth.limit.highest);
-  setState(state().copyWith({.width = limited}));
-  return ref().read(mornel::settingsServiceProvider)->setInt(kWidth.key, limited);
+mornel::Completion ResizerController::setNumber(const NumberField& number, std::int64_t value) {
+  const auto limited = std::clamp(value, number.spec.limit.lowest, number.spec.limit.highest);
+  ResizeOptions options = state().options;
+  options.*number.field = limited;
+  setState(state().copyWith({.options = options}));
+  return ref().read(mornel::settingsServiceProvider)->setInt(std::string(number.spec.key), limited);
 }
 
-mornel::Completion ResizerController::setHeight(std::int64_t value) {
-  const auto limited = std::clamp<std::int64_t>(value, kHeight.limit.lowest, kHeight.limit.highest);
-  setState(state().copyWith({.height = limited}));
-  return ref().read(mornel::settingsServiceProvider)->setInt(kHeight.key, limited);
-}
-
-mornel::Completion ResizerController::setPercent(std::int64_t value) {
-  const auto limited = std::clamp<std::int64_t>(value, kPercent.limit.lowest, kPercent.limit.highest);
-  setState(state().copyWith({.percent = limited}));
-  return ref().read(mornel::settingsServiceProvider)->setInt(kPercent.key, limited);
-}
-
-mornel::Completion ResizerController::setJpgQuality(std::int64_t value) {
-  const auto limited = std::clamp<std::int64_t>(value, kQuality.limit.lowest, kQuality.limit.highest);
-  setState(state().copyWith({.jpgQuality = limited}));
-  return ref().read(mornel::settingsServiceProvider)->setInt(kQuality.key, limited);
-}
+mornel::Completion ResizerController::setWidth(std::int64_t value) { return setNumber(kWidthField, value); }
+mornel::Completion ResizerController::setHeight(std::int64_t value) { return setNumber(kHeightField, value); }
+mornel::Completion ResizerController::setPercent(std::int64_t value) { return setNumber(kPercentField, value); }
+mornel::Completion ResizerController::setJpgQuality(std::int64_t value) { return setNumber(kQualityField, value); }
 
 mornel::Future<RunCounts> ResizerController::apply() {
   mornel::Promise<RunCounts> counts;
@@ -141,10 +114,8 @@ mornel::Future<RunCounts> ResizerController::apply() {
   std::vector<std::string> files = current.files;
   setState(current.copyWith({.phase = ResizerPhase::busy}));
 
-  const ResizerState& options = state();
   const auto runner = ref().read(resizeRunnerProvider);
-  running_ = runner(files, options.mode, narrow(options.width), narrow(options.height), narrow(options.percent),
-                    narrow(options.jpgQuality), RunControl{.stop = stop_.get_token(), .onFileStart = {}});
+  running_ = runner(files, state().options, RunControl{.stop = stop_.get_token(), .onFileStart = {}});
   running_.onComplete(
       *ref().read(mornel::uiExecutorProvider),
       [this, alive = alive_, files = std::move(files), counts = std::make_shared<mornel::Promise<RunCounts>>(

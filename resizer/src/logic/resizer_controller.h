@@ -44,6 +44,8 @@ class ResizerController : public mornel::Notifier<ResizerState> {
 
  private:
   void _saveFiles();
+  // Limits the value to its range, publishes it and stores it under its key.
+  mornel::Completion setNumber(const NumberField& number, std::int64_t value);
   void finishRun(const std::vector<std::string>& files, const mornel::Future<std::vector<ResizeOutcome>>& run,
                  mornel::Promise<RunCounts>& counts);
 

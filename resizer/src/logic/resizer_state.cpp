@@ -18,11 +18,7 @@ const ResizeOutcome* OutcomeMap::find(const std::string& path) const {
 ResizerState ResizerState::copyWith(Changes changes) const {
   ResizerState next = *this;
   if (changes.files) next.files = std::move(*changes.files);
-  if (changes.mode) next.mode = *changes.mode;
-  if (changes.width) next.width = *changes.width;
-  if (changes.height) next.height = *changes.height;
-  if (changes.percent) next.percent = *changes.percent;
-  if (changes.jpgQuality) next.jpgQuality = *changes.jpgQuality;
+  if (changes.options) next.options = *changes.options;
   if (changes.outcomes) next.outcomes = std::move(*changes.outcomes);
   if (changes.phase) next.phase = *changes.phase;
   return next;

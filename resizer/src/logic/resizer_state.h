@@ -32,22 +32,14 @@ class OutcomeMap {
 // The resizer screen's state; replaced whole, never modified.
 struct ResizerState {
   std::vector<std::string> files;
-  ResizeMode mode = ResizeMode::width;
-  std::int64_t width = 1920;
-  std::int64_t height = 1080;
-  std::int64_t percent = 50;
-  std::int64_t jpgQuality = 90;
+  ResizeOptions options;
   OutcomeMap outcomes;
   ResizerPhase phase = ResizerPhase::idle;
 
   // Each given field replaces the old one; the rest are kept.
   struct Changes {
     std::optional<std::vector<std::string>> files = std::nullopt;
-    std::optional<ResizeMode> mode = std::nullopt;
-    std::optional<std::int64_t> width = std::nullopt;
-    std::optional<std::int64_t> height = std::nullopt;
-    std::optional<std::int64_t> percent = std::nullopt;
-    std::optional<std::int64_t> jpgQuality = std::nullopt;
+    std::optional<ResizeOptions> options = std::nullopt;
     std::optional<OutcomeMap> outcomes = std::nullopt;
     std::optional<ResizerPhase> phase = std::nullopt;
   };
