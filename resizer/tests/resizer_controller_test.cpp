@@ -189,10 +189,10 @@ TEST_F(ResizerControllerTest, RunOverMissingResizedAndFittingFilesCountsOneAndOn
   const ResizerState after = state();
   EXPECT_EQ(after.phase, ResizerPhase::idle);
   ASSERT_EQ(after.outcomes.size(), 3u);
-  EXPECT_EQ(after.outcomes.find(missing)->error, "missing");
+  EXPECT_EQ(after.outcomes.find(missing)->kind, OutcomeKind::missing);
   EXPECT_EQ(after.outcomes.find(large)->newWidth, 200);
   EXPECT_EQ(after.outcomes.find(large)->newHeight, 150);
-  EXPECT_TRUE(after.outcomes.find(small)->unchanged);
+  EXPECT_EQ(after.outcomes.find(small)->kind, OutcomeKind::unchanged);
   EXPECT_TRUE(fs::exists(dir_.path() / "large_200x150.png"));
   EXPECT_EQ(settingsFile(), "{\n  \"resize.mode\": \"fit\",\n  \"resize.width\": 200,\n  \"resize.height\": 200,\n"
                             "  \"resize.files\": \"[\\\"" + missing + "\\\",\\\"" + large + "\\\",\\\"" + small +
@@ -234,8 +234,8 @@ TEST_F(ResizerControllerTest, RunThatFailsAsAWholeFailsEveryFileAndReturnsToIdle
   EXPECT_EQ(finish(controller().apply()), RunCounts(0, 2));
   EXPECT_EQ(state().phase, ResizerPhase::idle);
   ASSERT_EQ(state().outcomes.size(), 2u);
-  EXPECT_EQ(state().outcomes.find("b.png")->error, "cannot start a worker");
-  EXPECT_FALSE(state().outcomes.find("b.png")->ok);
+  EXPECT_EQ(state().outcomes.find("b.png")->kind, OutcomeKind::failed);
+  EXPECT_EQ(state().outcomes.find("b.png")->message, "cannot start a worker");
 }
 
 TEST_F(ResizerControllerTest, ClosingDuringARunStopsTheWorkerAndWaitsForIt) {

@@ -72,7 +72,7 @@ ResizeOutcome processFile(const std::string& path, const ResizeOptions& options)
   std::error_code error;
   const fs::file_status status = fs::status(input, error);
   if (status.type() == fs::file_type::not_found || (!error && !fs::is_regular_file(status))) {
-    outcome.error = std::string(kErrorMissing);
+    outcome.kind = OutcomeKind::missing;
     return outcome;
   }
   if (error) throw fs::filesystem_error("cannot test", input, error);
@@ -90,11 +90,10 @@ ResizeOutcome processFile(const std::string& path, const ResizeOptions& options)
       imaging::convert(bytes, chooseTarget, {formatForExtension(extension), jpegScale(options.jpgQuality)});
   if (!converted) {
     outcome.oldBytes = oldBytes;
-    outcome.error = std::string(kErrorUnsupported);
+    outcome.kind = OutcomeKind::unsupported;
     return outcome;
   }
 
-  outcome.ok = true;
   outcome.oldBytes = oldBytes;
   outcome.oldWidth = converted->source.width;
   outcome.oldHeight = converted->source.height;
@@ -102,7 +101,7 @@ ResizeOutcome processFile(const std::string& path, const ResizeOptions& options)
     outcome.newBytes = oldBytes;
     outcome.newWidth = converted->source.width;
     outcome.newHeight = converted->source.height;
-    outcome.unchanged = true;
+    outcome.kind = OutcomeKind::unchanged;
     return outcome;
   }
 
@@ -115,6 +114,7 @@ ResizeOutcome processFile(const std::string& path, const ResizeOptions& options)
   outcome.newWidth = converted->target.width;
   outcome.newHeight = converted->target.height;
   outcome.outputPath = utf8FromPath(written);
+  outcome.kind = OutcomeKind::resized;
   return outcome;
 }
 
@@ -218,7 +218,7 @@ ResizeOutcome ResizeOps::_resizeOne(const std::string& path, const ResizeOptions
   }
   ResizeOutcome outcome;
   outcome.path = path;
-  outcome.error = std::move(failure);
+  outcome.message = std::move(failure);
   return outcome;
 }
 

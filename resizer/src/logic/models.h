@@ -43,26 +43,40 @@ inline constexpr NumberField kQualityField{&ResizeOptions::jpgQuality, kQualityO
 inline constexpr std::array<NumberField, 4> kNumberFields = {kWidthField, kHeightField, kPercentField,
                                                              kQualityField};
 
+// What became of one input file.
+enum class OutcomeKind {
+  resized,      // written at its new size
+  unchanged,    // already at its target size; nothing written
+  missing,      // no file at the path
+  unsupported,  // no decoder accepts the bytes
+  failed,       // anything else went wrong; the outcome's message says what
+};
+
+// The codes under which a missing and an unsupported file are stored and printed.
+inline constexpr std::string_view kErrorMissing = "missing";
+inline constexpr std::string_view kErrorUnsupported = "unsupported";
+
 // One input file's result of a run.
 struct ResizeOutcome {
   std::string path;  // as it stood in the file list
-  bool ok = false;
+  OutcomeKind kind = OutcomeKind::failed;
   std::int64_t oldBytes = 0;
   std::int64_t newBytes = 0;
   std::int64_t oldWidth = 0;
   std::int64_t oldHeight = 0;
   std::int64_t newWidth = 0;
   std::int64_t newHeight = 0;
-  bool unchanged = false;
-  std::optional<std::string> error = std::nullopt;  // "missing", "unsupported" or a failure's message
+  std::string message;                                    // the failure's message; empty unless failed
   std::optional<std::string> outputPath = std::nullopt;  // where the output was written, when one was
 
-  bool resized() const { return ok && !unchanged; }
-  bool failed() const { return !ok; }
+  // Processed: resized, or found to have its target size already.
+  bool ok() const { return kind == OutcomeKind::resized || kind == OutcomeKind::unchanged; }
+  bool resized() const { return kind == OutcomeKind::resized; }
+  bool failed() const { return !ok(); }
+  // "missing", "unsupported" or the failure's message; nothing for a processed file.
+  std::optional<std::string> error() const;
+
   friend bool operator==(const ResizeOutcome&, const ResizeOutcome&) = default;
 };
-
-inline constexpr std::string_view kErrorMissing = "missing";
-inline constexpr std::string_view kErrorUnsupported = "unsupported";
 
 }  // namespace photo_scaler

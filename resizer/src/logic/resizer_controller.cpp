@@ -138,7 +138,7 @@ void ResizerController::finishRun(const std::vector<std::string>& files,
       message = exception.what();
     } catch (...) {
     }
-    for (const auto& path : files) outcomes.push_back(ResizeOutcome{.path = path, .error = message});
+    for (const auto& path : files) outcomes.push_back(ResizeOutcome{.path = path, .message = message});
   } else {
     outcomes = run.get();
   }
