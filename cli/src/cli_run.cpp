@@ -24,7 +24,7 @@ std::string fileNameOf(const std::string& path) { return utf8FromPath(pathFromUt
 // Runs the batch and waits for it on this thread, passing an interruption on as a stop request.
 std::vector<ResizeOutcome> runBatch(const Options& options, Terminal& terminal, bool& interrupted) {
   std::stop_source stop;
-  RunControl control{stop.get_token(), {}};
+  RunControl control{.stop = stop.get_token(), .onFileStart = {}, .onFileDone = {}};
   if (terminal.showProgress)
     control.onFileStart = [&err = terminal.err](std::size_t index, std::size_t count, const std::string& path) {
       err << kEraseLine << '[' << index + 1 << '/' << count << "] " << fileNameOf(path) << std::flush;

@@ -315,17 +315,26 @@ TEST(ResizeTest, StopsBetweenFilesAfterFinishingTheCurrentOne) {
   const std::vector<std::string> files(4, utf8(folder / "a.png"));
   std::stop_source stop;
   std::vector<std::size_t> started;
-  RunControl control{stop.get_token(), [&](std::size_t index, std::size_t count, const std::string& path) {
-                       EXPECT_EQ(count, files.size());
-                       EXPECT_EQ(path, files[index]);
-                       started.push_back(index);
-                       if (index == 1) stop.request_stop();
-                     }};
+  std::vector<std::size_t> finished;
+  RunControl control{.stop = stop.get_token(),
+                     .onFileStart =
+                         [&](std::size_t index, std::size_t count, const std::string& path) {
+                           EXPECT_EQ(count, files.size());
+                           EXPECT_EQ(path, files[index]);
+                           started.push_back(index);
+                           if (index == 1) stop.request_stop();
+                         },
+                     .onFileDone =
+                         [&](std::size_t done, std::size_t count) {
+                           EXPECT_EQ(count, files.size());
+                           finished.push_back(done);
+                         }};
 
   const std::vector<ResizeOutcome> outcomes =
       ResizeOps::resize(files, {ResizeMode::width, 40, 1080, 50, 90}, std::move(control)).get();
 
   EXPECT_EQ(started, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(finished, (std::vector<std::size_t>{1, 2}));
   ASSERT_EQ(outcomes.size(), 2u);
   EXPECT_TRUE(outcomes[1].resized());
   EXPECT_TRUE(fs::exists(folder / "a_40x30 (2).png"));
@@ -336,7 +345,8 @@ TEST(ResizeTest, AStopRequestedBeforeTheRunProcessesNothing) {
   std::stop_source stop;
   stop.request_stop();
   const auto outcomes =
-      ResizeOps::resize({"/nonexistent/a.png"}, {ResizeMode::width, 40, 1080, 50, 90}, {stop.get_token(), {}}).get();
+      ResizeOps::resize({"/nonexistent/a.png"}, {ResizeMode::width, 40, 1080, 50, 90}, {stop.get_token(), {}, {}})
+          .get();
   EXPECT_TRUE(outcomes.empty());
 }
 

@@ -126,6 +126,7 @@ std::vector<ResizeOutcome> runBatch(const std::vector<std::string>& files, const
     if (control.stop.stop_requested()) break;
     if (control.onFileStart) control.onFileStart(index, files.size(), files[index]);
     outcomes.push_back(ResizeOps::_resizeOne(files[index], options));
+    if (control.onFileDone) control.onFileDone(outcomes.size(), files.size());
   }
   return outcomes;
 }

@@ -28,6 +28,7 @@ std::string formatBytes(std::int64_t bytes);
 struct RunControl {
   std::stop_token stop;  // checked between files
   std::function<void(std::size_t index, std::size_t count, const std::string& path)> onFileStart;
+  std::function<void(std::size_t finished, std::size_t count)> onFileDone;  // after each file's outcome
 };
 
 class ResizeOps {

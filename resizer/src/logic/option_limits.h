@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -30,5 +31,10 @@ inline constexpr NumberOptionSpec kPercentOption{"resize.percent", "--percent", 
                                                  {1, 400, 50}};
 inline constexpr NumberOptionSpec kQualityOption{"resize.quality", "--quality", "JPEG quality",
                                                  "; PNG, WebP and BMP stay lossless", {40, 100, 90}};
+
+// The most paths the list holds. Its stored form must also fit the settings file, which takes
+// 100 000 paths of 200 bytes many times over; only paths of thousands of bytes each, or full of
+// characters JSON escapes, reach that bound first.
+inline constexpr std::size_t kMaxListedFiles = 100000;
 
 }  // namespace photo_scaler

@@ -9,6 +9,7 @@
 #include "di/resizer_provider.h"
 #include "logic/option_limits.h"
 #include "platform/path_identity.h"
+#include "services/settings.h"
 
 namespace photo_scaler {
 
@@ -17,7 +18,62 @@ namespace {
 constexpr const char* kFilesKey = "resize.files";
 constexpr const char* kModeKey = "resize.mode";
 
+// What the stored list may take of the settings file; the rest of it is a few hundred bytes.
+constexpr std::size_t kLargestStoredList = mornel::kLargestSettingsFile - 1024 * 1024;
+
+// "resize.files" built path by path, keeping count of what it takes in settings.json, where the
+// array's text stands inside a JSON string.
+class StoredList {
+ public:
+  // The path as an element of the array. JSON text holds only UTF-8, and a path changed on the way
+  // would name another file at the next start: a path that is not UTF-8 has no element, so it
+  // stays listed for this run only.
+  static std::optional<std::string> elementOf(const std::string& path) {
+    try {
+      return nlohmann::json(path).dump();
+    } catch (const nlohmann::json::type_error&) {
+      return std::nullopt;
+    }
+  }
+
+  // The bytes the value takes in the settings file with this element appended.
+  std::size_t fileBytesWith(const std::string& element) const {
+    // The string's escaping doubles every quote and backslash; the array's text has no other
+    // character that it escapes.
+    const auto escaped = std::count_if(element.begin(), element.end(), [](char c) { return c == '"' || c == '\\'; });
+    return fileBytes_ + (text_.size() > 1 ? 1 : 0) + element.size() + static_cast<std::size_t>(escaped);
+  }
+
+  void append(const std::string& element) {
+    fileBytes_ = fileBytesWith(element);
+    if (text_.size() > 1) text_ += ',';
+    text_ += element;
+  }
+
+  std::string text() const { return text_ + ']'; }
+
+ private:
+  std::string text_ = "[";
+  std::size_t fileBytes_ = 4;  // the string's quotes and the array's brackets
+};
+
 }  // namespace
+
+// Kept beside the listed paths and changed with them, so adding to a long list costs only the new
+// paths: their identities for finding duplicates, and their stored form.
+struct ResizerController::ListIndex {
+  explicit ListIndex(const FileList& files) {
+    identities.reserve(files.size());
+    for (const auto& file : files) {
+      identities.insert(mornel::pathIdentity(file));
+      if (const auto element = StoredList::elementOf(file)) stored.append(*element);
+    }
+  }
+  std::unordered_set<std::string> identities;
+  StoredList stored;
+};
+
+ResizerController::ResizerController() = default;
 
 ResizerController::~ResizerController() {
   *alive_ = false;
@@ -28,7 +84,7 @@ ResizerController::~ResizerController() {
 ResizerState ResizerController::build() {
   const auto settings = ref().watch(mornel::settingsServiceProvider);
   ResizerState state;
-  state.files = _decodeFiles(settings->getString(kFilesKey));
+  state.files = FileList(_decodeFiles(settings->getString(kFilesKey)));
   const auto storedMode = settings->getString(kModeKey);
   for (ResizeMode mode : kResizeModes)
     if (storedMode && *storedMode == resizeModeName(mode)) {
@@ -38,6 +94,7 @@ ResizerState ResizerController::build() {
   // Stored numbers are taken as they are: only the setters limit them.
   for (const NumberField& number : kNumberFields)
     state.options.*number.field = settings->getInt(std::string(number.spec.key)).value_or(number.spec.limit.fallback);
+  index_ = std::make_unique<ListIndex>(state.files);
   return state;
 }
 
@@ -51,38 +108,43 @@ std::vector<std::string> ResizerController::_decodeFiles(const std::optional<std
   return files;
 }
 
-void ResizerController::_saveFiles() {
-  // JSON text holds only UTF-8, and a path changed on the way would name another file at the next
-  // start: a path that is not UTF-8 stays listed for this run but is left out of the stored list.
-  std::string text = "[";
-  for (const auto& path : state().files) {
-    try {
-      std::string stored = nlohmann::json(path).dump();
-      if (text.size() > 1) text += ',';
-      text += stored;
-    } catch (const nlohmann::json::type_error&) {
-    }
-  }
-  text += ']';
-  ref().read(mornel::settingsServiceProvider)->setString(kFilesKey, text);
+void ResizerController::_saveFiles(std::string text) {
+  ref().read(mornel::settingsServiceProvider)->setString(kFilesKey, std::move(text));
 }
 
-void ResizerController::addFiles(const std::vector<std::string>& paths) {
-  std::vector<std::string> files = state().files;
-  std::unordered_set<std::string> listed;
-  for (const auto& file : files) listed.insert(mornel::pathIdentity(file));
-  for (const auto& path : paths)
-    if (listed.insert(mornel::pathIdentity(path)).second) files.push_back(path);
-  setState(state().copyWith({.files = std::move(files)}));
-  _saveFiles();
+AddedFiles ResizerController::addFiles(const std::vector<std::string>& paths) {
+  requireOwnerThread("addFiles");
+  std::vector<std::string> files = state().files.paths();
+  AddedFiles result;
+  for (const auto& path : paths) {
+    if (!index_->identities.insert(mornel::pathIdentity(path)).second) continue;
+    const auto element = StoredList::elementOf(path);
+    const bool fits = result.refused == 0 && files.size() < kMaxListedFiles &&
+                      (!element || index_->stored.fileBytesWith(*element) <= kLargestStoredList);
+    if (!fits) {
+      // Not listed after all, so a later call may bring it up again and be refused again.
+      index_->identities.erase(mornel::pathIdentity(path));
+      ++result.refused;
+      continue;
+    }
+    if (element) index_->stored.append(*element);
+    files.push_back(path);
+    ++result.added;
+  }
+  setState(state().copyWith({.files = FileList(std::move(files))}));
+  _saveFiles(index_->stored.text());
+  return result;
 }
 
 void ResizerController::clearFiles() {
-  setState(state().copyWith({.files = std::vector<std::string>{}, .outcomes = OutcomeMap{}}));
-  _saveFiles();
+  requireOwnerThread("clearFiles");
+  setState(state().copyWith({.files = FileList{}, .outcomes = OutcomeMap{}}));
+  index_ = std::make_unique<ListIndex>(FileList{});
+  _saveFiles(index_->stored.text());
 }
 
 mornel::Completion ResizerController::setMode(ResizeMode mode) {
+  requireOwnerThread("setMode");
   ResizeOptions options = state().options;
   options.mode = mode;
   setState(state().copyWith({.options = options}));
@@ -90,6 +152,7 @@ mornel::Completion ResizerController::setMode(ResizeMode mode) {
 }
 
 mornel::Completion ResizerController::setNumber(const NumberField& number, std::int64_t value) {
+  requireOwnerThread("a number setter");
   const auto limited = std::clamp(value, number.spec.limit.lowest, number.spec.limit.highest);
   ResizeOptions options = state().options;
   options.*number.field = limited;
@@ -103,30 +166,40 @@ mornel::Completion ResizerController::setPercent(std::int64_t value) { return se
 mornel::Completion ResizerController::setJpgQuality(std::int64_t value) { return setNumber(kQualityField, value); }
 
 mornel::Future<RunCounts> ResizerController::apply() {
+  requireOwnerThread("apply");
   mornel::Promise<RunCounts> counts;
   auto result = counts.future();
-  const ResizerState& current = state();
-  if (current.files.empty() || current.phase == ResizerPhase::busy) {
+  const FileList files = state().files;
+  if (files.empty() || state().phase == ResizerPhase::busy) {
     counts.setValue({0, 0});
     return result;
   }
   // The test above and this switch run without a wait between them, so presses cannot start two runs.
-  std::vector<std::string> files = current.files;
-  setState(current.copyWith({.phase = ResizerPhase::busy}));
+  setState(state().copyWith({.phase = ResizerPhase::busy, .progress = RunProgress{0, files.size()}}));
 
+  mornel::Executor& ui = *ref().read(mornel::uiExecutorProvider);
+  // Called on the worker: the count reaches the state only through the UI thread.
+  auto onFileDone = [&ui, this, alive = alive_](std::size_t finished, std::size_t) {
+    ui.post([this, alive, finished] {
+      if (*alive) showProgress(finished);
+    });
+  };
   const auto runner = ref().read(resizeRunnerProvider);
-  running_ = runner(files, state().options, RunControl{.stop = stop_.get_token(), .onFileStart = {}});
-  running_.onComplete(
-      *ref().read(mornel::uiExecutorProvider),
-      [this, alive = alive_, files = std::move(files), counts = std::make_shared<mornel::Promise<RunCounts>>(
-                                                           std::move(counts))](const auto& run) {
-        if (*alive) finishRun(files, run, *counts);
-      });
+  running_ = runner(files.paths(), state().options,
+                    RunControl{.stop = stop_.get_token(), .onFileStart = {}, .onFileDone = std::move(onFileDone)});
+  running_.onComplete(ui, [this, alive = alive_, files,
+                           counts = std::make_shared<mornel::Promise<RunCounts>>(std::move(counts))](const auto& run) {
+    if (*alive) finishRun(files, run, *counts);
+  });
   return result;
 }
 
-void ResizerController::finishRun(const std::vector<std::string>& files,
-                                  const mornel::Future<std::vector<ResizeOutcome>>& run,
+void ResizerController::showProgress(std::size_t finished) {
+  if (state().phase != ResizerPhase::busy) return;
+  setState(state().copyWith({.progress = RunProgress{finished, state().progress.total}}));
+}
+
+void ResizerController::finishRun(const FileList& files, const mornel::Future<std::vector<ResizeOutcome>>& run,
                                   mornel::Promise<RunCounts>& counts) {
   std::vector<ResizeOutcome> outcomes;
   if (const auto error = run.error()) {
@@ -142,15 +215,13 @@ void ResizerController::finishRun(const std::vector<std::string>& files,
   } else {
     outcomes = run.get();
   }
-  OutcomeMap byPath;
   RunCounts tally{0, 0};
-  for (auto& outcome : outcomes) {
+  for (const auto& outcome : outcomes) {
     if (outcome.resized()) ++tally.first;
     if (outcome.failed()) ++tally.second;
-    byPath.put(std::move(outcome));
   }
   // Taken from the state as it is now, so option changes made during the run stay.
-  setState(state().copyWith({.outcomes = std::move(byPath), .phase = ResizerPhase::idle}));
+  setState(state().copyWith({.outcomes = OutcomeMap(std::move(outcomes)), .phase = ResizerPhase::idle}));
   running_ = {};
   counts.setValue(tally);
 }
