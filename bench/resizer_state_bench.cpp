@@ -22,13 +22,16 @@ using photo_scaler::resizerProvider;
 constexpr int kListed = 10000;
 
 std::string photoPath(int number) {
-  return "/home/someone/Pictures/2024/Summer holiday by the sea/IMG_" + std::to_string(100000 + number) + ".JPG";
+  return "/home/someone/Pictures/2024/Summer holiday by the sea/IMG_" + std::to_string(100000 + number) +
+         ".JPG";
 }
 
 // A settings folder of its own and a container holding a controller with kListed files.
 class Program {
  public:
-  Program() : folder_(fs::temp_directory_path() / ("resizer_state_bench_" + std::to_string(std::random_device{}()))) {
+  Program()
+      : folder_(fs::temp_directory_path() /
+                ("resizer_state_bench_" + std::to_string(std::random_device{}()))) {
     fs::remove_all(folder_);
     settings_ = std::make_shared<mornel::JsonSettingsService>(folder_.string());
     root_ = std::make_unique<mornel::ProviderContainer>(

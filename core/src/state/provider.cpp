@@ -69,7 +69,8 @@ ProviderContainer::ProviderContainer(std::vector<Override> overrides) : override
 void ProviderContainer::requireOwnerThread([[maybe_unused]] const char* operation) const {
 #ifndef NDEBUG
   if (std::this_thread::get_id() == owner_) return;
-  std::fprintf(stderr, "%s called on a thread other than the one that made the provider container\n", operation);
+  std::fprintf(stderr, "%s called on a thread other than the one that made the provider container\n",
+               operation);
   std::abort();
 #endif
 }

@@ -75,7 +75,8 @@ class AppStrings {
     std::array<bool, kAppTextCount> seen{};
     for (const AppTextRow& row : rows) {
       const auto index = static_cast<std::size_t>(row.key);
-      if (index >= kAppTextCount || seen[index]) throw std::logic_error("a text table must name each key once");
+      if (index >= kAppTextCount || seen[index])
+        throw std::logic_error("a text table must name each key once");
       if (row.key < kFirstCountText && row.rule != CountRule::same)
         throw std::logic_error("a fixed text takes no count");
       seen[index] = true;

@@ -151,8 +151,9 @@ std::pair<std::int64_t, std::int64_t> targetDims(std::int64_t sw, std::int64_t s
       }
       break;
     case ResizeMode::percent: {
-      const double factor =
-          static_cast<double>(std::clamp(percent, kPercentOption.limit.lowest, kPercentOption.limit.highest)) / 100.0;
+      const double factor = static_cast<double>(std::clamp(percent, kPercentOption.limit.lowest,
+                                                           kPercentOption.limit.highest)) /
+                            100.0;
       return {atLeastOne(roundHalfAway(static_cast<double>(sw) * factor)),
               atLeastOne(roundHalfAway(static_cast<double>(sh) * factor))};
     }
@@ -183,8 +184,8 @@ std::string formatBytes(std::int64_t bytes) {
   return std::string(text.data(), result.ptr) + " " + kUnits[unit];
 }
 
-mornel::Future<std::vector<ResizeOutcome>> ResizeOps::resize(std::vector<std::string> files, ResizeOptions options,
-                                                            RunControl control) {
+mornel::Future<std::vector<ResizeOutcome>> ResizeOps::resize(std::vector<std::string> files,
+                                                             ResizeOptions options, RunControl control) {
   auto promise = std::make_shared<mornel::Promise<std::vector<ResizeOutcome>>>();
   auto future = promise->future();
   auto work = [promise, files = std::move(files), options, control = std::move(control)]() mutable {

@@ -38,8 +38,8 @@ class ResizeOps {
   // The worker owns everything it uses; once the future is complete it touches nothing of the
   // caller's. So an owner that closes during a run requests stop, waits for the future (the file in
   // hand is finished first) and may then exit.
-  static mornel::Future<std::vector<ResizeOutcome>> resize(std::vector<std::string> files, ResizeOptions options,
-                                                           RunControl control = {});
+  static mornel::Future<std::vector<ResizeOutcome>> resize(std::vector<std::string> files,
+                                                           ResizeOptions options, RunControl control = {});
 
   // One file; never throws.
   static ResizeOutcome _resizeOne(const std::string& path, const ResizeOptions& options);

@@ -32,7 +32,8 @@ std::string outcomeText(const AppStrings& strings, const ResizeOutcome& outcome)
              std::string(kArrow) + formatBytes(outcome.newBytes) + std::string(kDot) +
              percentChange(outcome.oldBytes, outcome.newBytes);
     case OutcomeKind::unchanged:
-      return size(outcome.oldWidth, outcome.oldHeight) + std::string(kDot) + std::string(strings.unchangedNote());
+      return size(outcome.oldWidth, outcome.oldHeight) + std::string(kDot) +
+             std::string(strings.unchangedNote());
     case OutcomeKind::unsupported:
       return std::string(strings.unsupportedNote());
     case OutcomeKind::missing:

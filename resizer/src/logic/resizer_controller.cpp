@@ -40,7 +40,8 @@ class StoredList {
   std::size_t fileBytesWith(const std::string& element) const {
     // The string's escaping doubles every quote and backslash; the array's text has no other
     // character that it escapes.
-    const auto escaped = std::count_if(element.begin(), element.end(), [](char c) { return c == '"' || c == '\\'; });
+    const auto escaped =
+        std::count_if(element.begin(), element.end(), [](char c) { return c == '"' || c == '\\'; });
     return fileBytes_ + (text_.size() > 1 ? 1 : 0) + element.size() + static_cast<std::size_t>(escaped);
   }
 
@@ -93,7 +94,8 @@ ResizerState ResizerController::build() {
     }
   // Stored numbers are taken as they are: only the setters limit them.
   for (const NumberField& number : kNumberFields)
-    state.options.*number.field = settings->getInt(std::string(number.spec.key)).value_or(number.spec.limit.fallback);
+    state.options.*number.field =
+        settings->getInt(std::string(number.spec.key)).value_or(number.spec.limit.fallback);
   index_ = std::make_unique<ListIndex>(state.files);
   return state;
 }
@@ -116,21 +118,24 @@ AddedFiles ResizerController::addFiles(const std::vector<std::string>& paths) {
   requireOwnerThread("addFiles");
   std::vector<std::string> files = state().files.paths();
   AddedFiles result;
+  std::vector<std::string> refused;
   for (const auto& path : paths) {
-    if (!index_->identities.insert(mornel::pathIdentity(path)).second) continue;
+    std::string identity = mornel::pathIdentity(path);
+    if (!index_->identities.insert(identity).second) continue;
     const auto element = StoredList::elementOf(path);
-    const bool fits = result.refused == 0 && files.size() < kMaxListedFiles &&
+    const bool fits = refused.empty() && files.size() < kMaxListedFiles &&
                       (!element || index_->stored.fileBytesWith(*element) <= kLargestStoredList);
     if (!fits) {
-      // Not listed after all, so a later call may bring it up again and be refused again.
-      index_->identities.erase(mornel::pathIdentity(path));
-      ++result.refused;
+      refused.push_back(std::move(identity));
       continue;
     }
     if (element) index_->stored.append(*element);
     files.push_back(path);
     ++result.added;
   }
+  // Not listed after all: a later call may bring them up again.
+  for (const auto& identity : refused) index_->identities.erase(identity);
+  result.refused = refused.size();
   setState(state().copyWith({.files = FileList(std::move(files))}));
   _saveFiles(index_->stored.text());
   return result;
@@ -162,8 +167,12 @@ mornel::Completion ResizerController::setNumber(const NumberField& number, std::
 
 mornel::Completion ResizerController::setWidth(std::int64_t value) { return setNumber(kWidthField, value); }
 mornel::Completion ResizerController::setHeight(std::int64_t value) { return setNumber(kHeightField, value); }
-mornel::Completion ResizerController::setPercent(std::int64_t value) { return setNumber(kPercentField, value); }
-mornel::Completion ResizerController::setJpgQuality(std::int64_t value) { return setNumber(kQualityField, value); }
+mornel::Completion ResizerController::setPercent(std::int64_t value) {
+  return setNumber(kPercentField, value);
+}
+mornel::Completion ResizerController::setJpgQuality(std::int64_t value) {
+  return setNumber(kQualityField, value);
+}
 
 mornel::Future<RunCounts> ResizerController::apply() {
   requireOwnerThread("apply");
@@ -185,12 +194,14 @@ mornel::Future<RunCounts> ResizerController::apply() {
     });
   };
   const auto runner = ref().read(resizeRunnerProvider);
-  running_ = runner(files.paths(), state().options,
-                    RunControl{.stop = stop_.get_token(), .onFileStart = {}, .onFileDone = std::move(onFileDone)});
-  running_.onComplete(ui, [this, alive = alive_, files,
-                           counts = std::make_shared<mornel::Promise<RunCounts>>(std::move(counts))](const auto& run) {
-    if (*alive) finishRun(files, run, *counts);
-  });
+  running_ =
+      runner(files.paths(), state().options,
+             RunControl{.stop = stop_.get_token(), .onFileStart = {}, .onFileDone = std::move(onFileDone)});
+  running_.onComplete(
+      ui, [this, alive = alive_, files,
+           counts = std::make_shared<mornel::Promise<RunCounts>>(std::move(counts))](const auto& run) {
+        if (*alive) finishRun(files, run, *counts);
+      });
   return result;
 }
 
@@ -199,7 +210,8 @@ void ResizerController::showProgress(std::size_t finished) {
   setState(state().copyWith({.progress = RunProgress{finished, state().progress.total}}));
 }
 
-void ResizerController::finishRun(const FileList& files, const mornel::Future<std::vector<ResizeOutcome>>& run,
+void ResizerController::finishRun(const FileList& files,
+                                  const mornel::Future<std::vector<ResizeOutcome>>& run,
                                   mornel::Promise<RunCounts>& counts) {
   std::vector<ResizeOutcome> outcomes;
   if (const auto error = run.error()) {
