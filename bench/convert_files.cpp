@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     if (argument == "--width" && i + 1 < argc) {
       width = std::atoi(argv[++i]);
     } else if (argument == "--quality" && i + 1 < argc) {
-      options.jpegQuality = std::atoi(argv[++i]);
+      options.jpgQuality = std::atoi(argv[++i]);
     } else if (argument == "--format" && i + 1 < argc) {
       options.format = std::string(argv[++i]) == "png" ? imaging::OutputFormat::Png : imaging::OutputFormat::Jpeg;
     } else {

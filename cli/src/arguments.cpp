@@ -10,18 +10,30 @@
 namespace photo_scaler::cli {
 namespace {
 
-struct NumberOption {
-  std::string_view name;
-  int Options::*field;
-  OptionLimit limit;
-};
+// A whole decimal number, limited to [lowest, highest]; digits beyond the range of int64 are
+// limited the same way rather than refused.
+std::optional<std::int64_t> limitedNumber(std::string_view text, OptionLimit limit) {
+  std::string_view digits = text;
+  const bool negative = !digits.empty() && digits.front() == '-';
+  if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  std::int64_t value = 0;
+  if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec != std::errc())
+    value = std::numeric_limits<std::int64_t>::max();
+  if (negative) value = -value;
+  return std::clamp(value, limit.lowest, limit.highest);
+}
 
-constexpr NumberOption kNumberOptions[] = {
-    {"--width", &Options::width, kWidthLimit},
-    {"--height", &Options::height, kHeightLimit},
-    {"--percent", &Options::percent, kPercentLimit},
-    {"--quality", &Options::quality, kQualityLimit},
-};
+std::optional<ResizeMode> modeNamed(std::string_view name) {
+  for (ResizeMode mode : kResizeModes)
+    if (resizeModeName(mode) == name) return mode;
+  return std::nullopt;
+}
+
+std::string invalidValue(std::string_view value, std::string_view option) {
+  return "invalid value '" + std::string(value) + "' for " + std::string(option);
+}
 
 struct FlagOption {
   std::string_view name;
@@ -34,31 +46,6 @@ constexpr FlagOption kFlagOptions[] = {
     {"-r", [](Options& options) { options.recursive = true; }},
     {"--include-outputs", [](Options& options) { options.earlierOutputs = EarlierOutputs::include; }},
 };
-
-// A whole decimal number, limited to [lowest, highest]; digits beyond the range of int64 are
-// limited the same way rather than refused.
-std::optional<int> limitedNumber(std::string_view text, int lowest, int highest) {
-  std::string_view digits = text;
-  const bool negative = !digits.empty() && digits.front() == '-';
-  if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  std::int64_t value = 0;
-  if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec != std::errc())
-    value = std::numeric_limits<std::int64_t>::max();
-  if (negative) value = -value;
-  return static_cast<int>(std::clamp<std::int64_t>(value, lowest, highest));
-}
-
-std::optional<ResizeMode> modeNamed(std::string_view name) {
-  for (ResizeMode mode : kResizeModes)
-    if (resizeModeName(mode) == name) return mode;
-  return std::nullopt;
-}
-
-std::string invalidValue(std::string_view value, std::string_view option) {
-  return "invalid value '" + std::string(value) + "' for " + std::string(option);
-}
 
 }  // namespace
 
@@ -89,8 +76,8 @@ std::variant<Invocation, UsageError> parseArguments(std::span<const std::string>
     const auto equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
     const bool takesValue =
-        name == "--mode" || std::any_of(std::begin(kNumberOptions), std::end(kNumberOptions),
-                                        [&](const NumberOption& option) { return option.name == name; });
+        name == "--mode" || std::any_of(kNumberFields.begin(), kNumberFields.end(),
+                                        [&](const NumberField& number) { return number.spec.flag == name; });
     if (!takesValue) return UsageError{"unknown option '" + name + "'"};
     std::string value;
     if (equals != std::string::npos) {
@@ -104,14 +91,14 @@ std::variant<Invocation, UsageError> parseArguments(std::span<const std::string>
     if (name == "--mode") {
       const std::optional<ResizeMode> mode = modeNamed(value);
       if (!mode) return UsageError{invalidValue(value, name)};
-      options.mode = *mode;
+      options.resize.mode = *mode;
       continue;
     }
-    for (const NumberOption& option : kNumberOptions) {
-      if (option.name != name) continue;
-      const std::optional<int> number = limitedNumber(value, option.limit.lowest, option.limit.highest);
-      if (!number) return UsageError{invalidValue(value, name)};
-      options.*option.field = *number;
+    for (const NumberField& number : kNumberFields) {
+      if (number.spec.flag != name) continue;
+      const std::optional<std::int64_t> parsed = limitedNumber(value, number.spec.limit);
+      if (!parsed) return UsageError{invalidValue(value, name)};
+      options.resize.*number.field = *parsed;
     }
   }
   if (options.files.empty()) return UsageError{"no input files"};
@@ -119,21 +106,28 @@ std::variant<Invocation, UsageError> parseArguments(std::span<const std::string>
 }
 
 std::string usageText() {
-  return "usage: photo_scaler_cli [--mode width|height|fit|percent] [--width N] [--height N]\n"
-         "                        [--percent N] [--quality N] [--json] [-r] [--include-outputs]\n"
-         "                        FILE|FOLDER...\n"
-         "\n"
-         "Resizes each FILE with cubic interpolation and writes the result next to it as\n"
-         "name_WxH.ext (name_WxH (2).ext and so on when that is taken); originals are never touched.\n"
-         "\n"
-         "  --mode MODE    width: to --width, keeping the aspect (default)\n"
-         "                 height: to --height, keeping the aspect\n"
-         "                 fit: shrink into --width by --height; never enlarges\n"
-         "                 percent: scale both sides by --percent\n"
-         "  --width N      target width in pixels, 1-20000 (default 1920)\n"
-         "  --height N     target height in pixels, 1-20000 (default 1080)\n"
-         "  --percent N    scale in percent, 1-400 (default 50)\n"
-         "  --quality N    JPEG quality, 40-100 (default 90); PNG, WebP and BMP stay lossless\n"
+  std::string text =
+      "usage: photo_scaler_cli [--mode width|height|fit|percent] [--width N] [--height N]\n"
+      "                        [--percent N] [--quality N] [--json] [-r] [--include-outputs]\n"
+      "                        FILE|FOLDER...\n"
+      "\n"
+      "Resizes each FILE with cubic interpolation and writes the result next to it as\n"
+      "name_WxH.ext (name_WxH (2).ext and so on when that is taken); originals are never touched.\n"
+      "\n"
+      "  --mode MODE    width: to --width, keeping the aspect (default)\n"
+      "                 height: to --height, keeping the aspect\n"
+      "                 fit: shrink into --width by --height; never enlarges\n"
+      "                 percent: scale both sides by --percent\n";
+  constexpr std::size_t kDescriptionColumn = 17;
+  for (const NumberField& number : kNumberFields) {
+    const NumberOptionSpec& spec = number.spec;
+    std::string line = "  " + std::string(spec.flag) + " N";
+    line.resize(kDescriptionColumn, ' ');
+    text += line + std::string(spec.what) + ", " + std::to_string(spec.limit.lowest) + "-" +
+            std::to_string(spec.limit.highest) + " (default " + std::to_string(spec.limit.fallback) + ")" +
+            std::string(spec.note) + "\n";
+  }
+  return text +
          "  --json         one JSON object per file instead of a text line\n"
          "  -r, --recursive\n"
          "                 walk each FOLDER and its sub-folders (not links to folders) for images\n"
@@ -148,8 +142,7 @@ std::string usageText() {
          "\n"
          "Values outside their range are limited to it. The output format follows the file name:\n"
          ".jpg/.jpeg/.jpe JPEG, .webp lossless WebP, .bmp BMP, anything else PNG.\n"
-         "Exit status: 0 when no file failed, 1 when any failed or a FOLDER could not be taken,\n"
-         "2 for a usage error.\n";
+         "Exit status: 0 when no file failed, 1 when any failed, 2 for a usage error.\n";
 }
 
 }  // namespace photo_scaler::cli

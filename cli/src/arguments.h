@@ -7,17 +7,12 @@
 
 #include "logic/folder_walk.h"
 #include "logic/models.h"
-#include "logic/option_limits.h"
 
 namespace photo_scaler::cli {
 
 // The desktop program's defaults; numbers are limited to its ranges when parsed.
 struct Options {
-  ResizeMode mode = ResizeMode::width;
-  int width = kWidthLimit.fallback;
-  int height = kHeightLimit.fallback;
-  int percent = kPercentLimit.fallback;
-  int quality = kQualityLimit.fallback;
+  ResizeOptions resize;
   bool json = false;
   std::vector<std::string> files;
   bool recursive = false;  // folders among the files are walked

@@ -57,7 +57,7 @@ void reportEarlierOutputs(const std::vector<std::string>& skipped, Terminal& ter
 std::vector<ResizeOutcome> runBatch(const std::vector<std::string>& files, const Options& options, Terminal& terminal,
                                     bool& interrupted) {
   std::stop_source stop;
-  RunControl control{stop.get_token(), {}};
+  RunControl control{.stop = stop.get_token(), .onFileStart = {}, .onFileDone = {}};
   if (terminal.showProgress)
     control.onFileStart = [&err = terminal.err](std::size_t index, std::size_t count, const std::string& path) {
       err << kEraseLine << '[' << index + 1 << '/' << count << "] " << fileNameOf(path) << std::flush;
@@ -66,8 +66,7 @@ std::vector<ResizeOutcome> runBatch(const std::vector<std::string>& files, const
   std::vector<ResizeOutcome> outcomes;
   std::exception_ptr failure;
   bool finished = false;
-  ResizeOps::resize(files, options.mode, options.width, options.height, options.percent, options.quality,
-                    std::move(control))
+  ResizeOps::resize(files, options.resize, std::move(control))
       .onComplete(loop, [&](const mornel::Future<std::vector<ResizeOutcome>>& done) {
         if (done.error())
           failure = done.error();

@@ -44,19 +44,19 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"defaults", {"a.jpg"}, withFiles({})},
         ParseCase{"every option", {"--mode", "fit", "--width", "800", "--height", "600", "--percent", "25",
                                    "--quality", "75", "--json", "a.jpg"},
-                  withFiles({ResizeMode::fit, 800, 600, 25, 75, true, {}})},
+                  withFiles({{ResizeMode::fit, 800, 600, 25, 75}, true, {}})},
         ParseCase{"name=value", {"--mode=percent", "--percent=200", "a.jpg"},
-                  withFiles({ResizeMode::percent, 1920, 1080, 200, 90, false, {}})},
+                  withFiles({{ResizeMode::percent, 1920, 1080, 200, 90}, false, {}})},
         ParseCase{"limits below", {"--width", "0", "--height", "-7", "--percent", "0", "--quality", "39", "a.jpg"},
-                  withFiles({ResizeMode::width, 1, 1, 1, 40, false, {}})},
+                  withFiles({{ResizeMode::width, 1, 1, 1, 40}, false, {}})},
         ParseCase{"limits above", {"--width", "50000", "--height", "99999999999999999999999", "--percent", "401",
                                    "--quality", "101", "a.jpg"},
-                  withFiles({ResizeMode::width, 20000, 20000, 400, 100, false, {}})},
+                  withFiles({{ResizeMode::width, 20000, 20000, 400, 100}, false, {}})},
         ParseCase{"files keep their order", {"b.png", "--json", "a.png", "b.png"},
-                  {ResizeMode::width, 1920, 1080, 50, 90, true, {"b.png", "a.png", "b.png"}}},
+                  {{ResizeMode::width, 1920, 1080, 50, 90}, true, {"b.png", "a.png", "b.png"}}},
         ParseCase{"after -- everything is a file", {"--", "--json", "-x.png"},
-                  {ResizeMode::width, 1920, 1080, 50, 90, false, {"--json", "-x.png"}}},
-        ParseCase{"a lone dash is a file", {"-"}, {ResizeMode::width, 1920, 1080, 50, 90, false, {"-"}}},
+                  {{ResizeMode::width, 1920, 1080, 50, 90}, false, {"--json", "-x.png"}}},
+        ParseCase{"a lone dash is a file", {"-"}, {{ResizeMode::width, 1920, 1080, 50, 90}, false, {"-"}}},
         ParseCase{"walking folders", {"-r", "a.jpg"}, walkingFolders(EarlierOutputs::skip)},
         ParseCase{"walking folders, long name", {"a.jpg", "--recursive"}, walkingFolders(EarlierOutputs::skip)},
         ParseCase{"earlier outputs included", {"--include-outputs", "-r", "a.jpg"},
@@ -88,6 +88,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, UsageErrorTest,
                                          ErrorCase{{"a.jpg", "--height"}, "option '--height' needs a value"},
                                          ErrorCase{{"--json"}, "no input files"},
                                          ErrorCase{{}, "no input files"}));
+
+TEST(UsageTextTest, GivesEachNumberOptionItsRangeAndDefault) {
+  const std::string text = usageText();
+  for (const char* line : {"  --width N      target width in pixels, 1-20000 (default 1920)\n",
+                           "  --height N     target height in pixels, 1-20000 (default 1080)\n",
+                           "  --percent N    scale in percent, 1-400 (default 50)\n",
+                           "  --quality N    JPEG quality, 40-100 (default 90); PNG, WebP and BMP stay lossless\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+}
 
 TEST(ParseArgumentsTest, HelpAndVersionNeedNoFiles) {
   const std::vector<std::string> help = {"--width", "10", "--help"};

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace mornel {
@@ -200,6 +202,24 @@ const Provider<int> selfWatchingProvider{"selfWatchingProvider",
 TEST(ProviderTest, CycleIsReportedInsteadOfRecursingForever) {
   ProviderContainer container;
   EXPECT_THROW(container.read(selfWatchingProvider), std::logic_error);
+}
+
+// Run on a thread of its own, so the check sees a caller other than the container's thread.
+[[maybe_unused]] void onAnotherThread(const std::function<void()>& call) { std::thread(call).join(); }
+
+TEST(ProviderThreadDeathTest, StateIsTouchedOnlyFromTheContainersThread) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the thread check is built into debug builds only";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ProviderContainer container;
+  auto& locale = container.notifier(localeProvider);
+  EXPECT_DEATH(onAnotherThread([&] { locale.select("de"); }), "setState called on a thread other than");
+  EXPECT_DEATH(onAnotherThread([&] { auto s = container.listen(localeProvider, [](const std::string&) {}); }),
+               "listen called on a thread other than");
+  locale.select("de");
+  EXPECT_EQ(container.read(localeProvider), "de") << "the container's own thread passes";
+#endif
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST_F(SettingsTest, DamagedFileGivesAnEmptyStoreAndIsReplacedAtTheFirstWrite) {
       {"deeply nested", std::string(200000, '[') + std::string(200000, ']')},
       {"deeply nested member",
        "{" + member + ", \"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}"},
-      {"larger than any settings file", "{" + member + "}" + std::string(17 * 1024 * 1024, ' ')},
+      {"larger than any settings file", "{" + member + "}" + std::string(kLargestSettingsFile, ' ')},
   };
   for (const auto& [name, content] : cases) {
     SCOPED_TRACE(name);

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace photo_scaler {
@@ -106,6 +107,18 @@ TEST(AppStringsTest, FixedTextsReadExactlyAsWritten) {
     EXPECT_EQ((appStringsFor(c.locale).*c.text)(), c.expected)
         << c.key << " of language " << static_cast<int>(c.locale);
   }
+}
+
+TEST(AppStringsTest, EachLanguageReadsItsNamedTable) {
+  const std::pair<MornelLocale, const AppStrings*> cases[] = {
+      {MornelLocale::en, &AppStringsEn}, {MornelLocale::ru, &AppStringsRu}, {MornelLocale::id, &AppStringsId},
+      {MornelLocale::cs, &AppStringsCs}, {MornelLocale::de, &AppStringsDe}, {MornelLocale::es, &AppStringsEs},
+      {MornelLocale::fr, &AppStringsFr}, {MornelLocale::it, &AppStringsIt}, {MornelLocale::nl, &AppStringsNl},
+      {MornelLocale::pl, &AppStringsPl}, {MornelLocale::pt, &AppStringsPt}, {MornelLocale::sv, &AppStringsSv},
+      {MornelLocale::tr, &AppStringsTr}, {MornelLocale::zh, &AppStringsZh}, {MornelLocale::ja, &AppStringsJa},
+      {MornelLocale::ko, &AppStringsKo},
+  };
+  for (const auto& [locale, table] : cases) EXPECT_EQ(&appStringsFor(locale), table) << static_cast<int>(locale);
 }
 
 TEST(AppStringsTest, EveryLanguageHasATableOfItsOwnAndUnknownValuesFallBackToEnglish) {

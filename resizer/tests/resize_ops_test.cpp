@@ -21,9 +21,9 @@
 namespace photo_scaler {
 
 void PrintTo(const ResizeOutcome& o, std::ostream* out) {
-  *out << "{" << o.path << " ok=" << o.ok << " bytes=" << o.oldBytes << "->" << o.newBytes << " " << o.oldWidth << "x"
-       << o.oldHeight << "->" << o.newWidth << "x" << o.newHeight << " unchanged=" << o.unchanged
-       << " error=" << o.error.value_or("(none)") << " output=" << o.outputPath.value_or("(none)") << "}";
+  *out << "{" << o.path << " kind=" << static_cast<int>(o.kind) << " bytes=" << o.oldBytes << "->" << o.newBytes << " " << o.oldWidth << "x"
+       << o.oldHeight << "->" << o.newWidth << "x" << o.newHeight
+       << " message=" << o.message << " output=" << o.outputPath.value_or("(none)") << "}";
 }
 
 namespace {
@@ -69,7 +69,7 @@ std::set<std::string> entriesOf(const fs::path& folder) {
 std::string utf8(const fs::path& path) { return utf8FromPath(path); }
 
 ResizeOutcome widthRun(const fs::path& input, int width) {
-  return ResizeOps::_resizeOne(utf8(input), ResizeMode::width, width, 1080, 50, 90);
+  return ResizeOps::_resizeOne(utf8(input), {ResizeMode::width, width, 1080, 50, 90});
 }
 
 TEST(ResizeOneTest, RepeatedRunsCountUpAndLeaveTheInputAlone) {
@@ -81,7 +81,7 @@ TEST(ResizeOneTest, RepeatedRunsCountUpAndLeaveTheInputAlone) {
                                              "Holiday_192x144 (3).jpg"};
   for (const std::string& name : expected) {
     const ResizeOutcome outcome = widthRun(folder / "Holiday.JPG", 192);
-    ASSERT_TRUE(outcome.ok) << outcome.error.value_or("");
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
     EXPECT_EQ(outcome.outputPath, utf8(folder / name));
     const Bytes written = readBytes(folder / name);
     EXPECT_TRUE(startsWith(written, kJpegSignature));
@@ -109,7 +109,7 @@ TEST_P(EncoderByNameTest, WritesTheFormatOfTheName) {
 
   const ResizeOutcome outcome = widthRun(folder / c.input, 40);
 
-  ASSERT_TRUE(outcome.ok) << outcome.error.value_or("");
+  ASSERT_TRUE(outcome.ok()) << outcome.message;
   EXPECT_EQ(outcome.outputPath, utf8(folder / c.output));
   EXPECT_TRUE(startsWith(readBytes(folder / c.output), c.signature));
 }
@@ -127,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, EncoderByNameTest,
 TEST(ResizeOneTest, WebpOutputIsLosslessWhateverTheQuality) {
   TempDir folder;
   writeBytes(folder / "pic.webp", pngOf(80, 60));
-  const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "pic.webp"), ResizeMode::percent, 0, 0, 50, 40);
-  ASSERT_TRUE(outcome.ok) << outcome.error.value_or("");
+  const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "pic.webp"), {ResizeMode::percent, 0, 0, 50, 40});
+  ASSERT_TRUE(outcome.ok()) << outcome.message;
   const Bytes written = readBytes(folder / "pic_40x30.webp");
   ASSERT_GE(written.size(), 16u);
   EXPECT_EQ(std::string(written.begin() + 12, written.begin() + 16), "VP8L");
@@ -140,15 +140,14 @@ TEST(ResizeOneTest, KeepsAFileThatAlreadyFitsAndWritesNothing) {
   writeBytes(folder / "small.png", original);
 
   const std::string path = utf8(folder / "small.png");
-  const ResizeOutcome outcome = ResizeOps::_resizeOne(path, ResizeMode::fit, 1920, 1080, 50, 90);
+  const ResizeOutcome outcome = ResizeOps::_resizeOne(path, {ResizeMode::fit, 1920, 1080, 50, 90});
 
   ResizeOutcome expected;
   expected.path = path;
-  expected.ok = true;
   expected.oldBytes = expected.newBytes = static_cast<std::int64_t>(original.size());
   expected.oldWidth = expected.newWidth = 80;
   expected.oldHeight = expected.newHeight = 60;
-  expected.unchanged = true;
+  expected.kind = OutcomeKind::unchanged;
   EXPECT_EQ(outcome, expected);
   EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"small.png"});
 }
@@ -162,7 +161,7 @@ TEST(ResizeOneTest, UprightsAQuarterTurnedJpegBeforeChoosingTheSize) {
   const ResizeOutcome landscape = widthRun(folder / "Landscape_6.jpg", 600);
   const ResizeOutcome portrait = widthRun(folder / "Portrait_6.jpg", 600);
 
-  ASSERT_TRUE(landscape.ok && portrait.ok) << landscape.error.value_or("") << portrait.error.value_or("");
+  ASSERT_TRUE(landscape.ok() && portrait.ok()) << landscape.message << portrait.message;
   EXPECT_EQ(Dims(landscape.oldWidth, landscape.oldHeight), Dims(1800, 1200));
   EXPECT_EQ(Dims(landscape.newWidth, landscape.newHeight), Dims(600, 400));
   EXPECT_EQ(Dims(portrait.newWidth, portrait.newHeight), Dims(600, 900));
@@ -196,20 +195,20 @@ TEST(ResizeOneTest, RefusesAnImageOverThePixelLimitWithTheDecodersMessage) {
   writeBytes(folder / "huge.png", kOversizedPng);
   const std::string path = utf8(folder / "huge.png");
 
-  const ResizeOutcome outcome = ResizeOps::_resizeOne(path, ResizeMode::percent, 0, 0, 50, 90);
+  const ResizeOutcome outcome = ResizeOps::_resizeOne(path, {ResizeMode::percent, 0, 0, 50, 90});
 
   ResizeOutcome expected;
   expected.path = path;
-  expected.error = "invalid PNG: 20000x20000 is more than 268435456 pixels";
+  expected.message = "invalid PNG: 20000x20000 is more than 268435456 pixels";
   EXPECT_EQ(outcome, expected);
 }
 
 TEST(ResizeOneTest, RefusesATargetOverThePixelLimitBeforeResampling) {
   TempDir folder;
   writeBytes(folder / "strip.png", pngOf(4, 1));
-  const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "strip.png"), ResizeMode::height, 0, 100000, 0, 90);
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.error, "output size 400000x100000 is over the limit of 268435456 pixels");
+  const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "strip.png"), {ResizeMode::height, 0, 100000, 0, 90});
+  EXPECT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.message, "output size 400000x100000 is over the limit of 268435456 pixels");
   EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"strip.png"});
 }
 
@@ -221,8 +220,8 @@ TEST(ResizeOneTest, AFailedWriteLeavesNoTemporaryFileBehind) {
 
   const ResizeOutcome outcome = widthRun(folder / name, 40);
 
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_NE(outcome.error, std::string(kErrorMissing));
+  EXPECT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.kind, OutcomeKind::failed);
   EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{name});
 }
 
@@ -234,7 +233,7 @@ TEST(ResizeOneTest, HandlesUnicodeAndSpacesInPaths) {
 
   const ResizeOutcome outcome = widthRun(subfolder / pathFromUtf8("Отпуск 假期 🌴.png"), 40);
 
-  ASSERT_TRUE(outcome.ok) << outcome.error.value_or("");
+  ASSERT_TRUE(outcome.ok()) << outcome.message;
   EXPECT_EQ(outcome.outputPath, utf8(folder.path()) + "/Фото 写真 📷/Отпуск 假期 🌴_40x30.png");
   EXPECT_TRUE(fs::is_regular_file(subfolder / pathFromUtf8("Отпуск 假期 🌴_40x30.png")));
 }
@@ -291,22 +290,22 @@ TEST(ResizeTest, GivesOneOutcomePerPathInOrder) {
                                           utf8(folder / "valid.png")};
 
   const std::vector<ResizeOutcome> outcomes =
-      ResizeOps::resize(files, ResizeMode::width, 40, 1080, 50, 90).get();
+      ResizeOps::resize(files, {ResizeMode::width, 40, 1080, 50, 90}).get();
 
   ASSERT_EQ(outcomes.size(), files.size());
   for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(outcomes[i].path, files[i]);
   ResizeOutcome missing;
   missing.path = files[0];
-  missing.error = "missing";
+  missing.kind = OutcomeKind::missing;
   EXPECT_EQ(outcomes[0], missing);
   ResizeOutcome unsupported;
   unsupported.path = files[1];
   unsupported.oldBytes = 5;
-  unsupported.error = "unsupported";
+  unsupported.kind = OutcomeKind::unsupported;
   EXPECT_EQ(outcomes[1], unsupported);
   EXPECT_TRUE(outcomes[2].resized());
   EXPECT_EQ(outcomes[2].outputPath, utf8(folder / "valid_40x30.png"));
-  EXPECT_EQ(outcomes[3].error, "missing") << "a folder is not a file";
+  EXPECT_EQ(outcomes[3].kind, OutcomeKind::missing) << "a folder is not a file";
   EXPECT_EQ(outcomes[4].outputPath, utf8(folder / "valid_40x30 (2).png"));
 }
 
@@ -316,17 +315,26 @@ TEST(ResizeTest, StopsBetweenFilesAfterFinishingTheCurrentOne) {
   const std::vector<std::string> files(4, utf8(folder / "a.png"));
   std::stop_source stop;
   std::vector<std::size_t> started;
-  RunControl control{stop.get_token(), [&](std::size_t index, std::size_t count, const std::string& path) {
-                       EXPECT_EQ(count, files.size());
-                       EXPECT_EQ(path, files[index]);
-                       started.push_back(index);
-                       if (index == 1) stop.request_stop();
-                     }};
+  std::vector<std::size_t> finished;
+  RunControl control{.stop = stop.get_token(),
+                     .onFileStart =
+                         [&](std::size_t index, std::size_t count, const std::string& path) {
+                           EXPECT_EQ(count, files.size());
+                           EXPECT_EQ(path, files[index]);
+                           started.push_back(index);
+                           if (index == 1) stop.request_stop();
+                         },
+                     .onFileDone =
+                         [&](std::size_t done, std::size_t count) {
+                           EXPECT_EQ(count, files.size());
+                           finished.push_back(done);
+                         }};
 
   const std::vector<ResizeOutcome> outcomes =
-      ResizeOps::resize(files, ResizeMode::width, 40, 1080, 50, 90, std::move(control)).get();
+      ResizeOps::resize(files, {ResizeMode::width, 40, 1080, 50, 90}, std::move(control)).get();
 
   EXPECT_EQ(started, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(finished, (std::vector<std::size_t>{1, 2}));
   ASSERT_EQ(outcomes.size(), 2u);
   EXPECT_TRUE(outcomes[1].resized());
   EXPECT_TRUE(fs::exists(folder / "a_40x30 (2).png"));
@@ -337,7 +345,8 @@ TEST(ResizeTest, AStopRequestedBeforeTheRunProcessesNothing) {
   std::stop_source stop;
   stop.request_stop();
   const auto outcomes =
-      ResizeOps::resize({"/nonexistent/a.png"}, ResizeMode::width, 40, 1080, 50, 90, {stop.get_token(), {}}).get();
+      ResizeOps::resize({"/nonexistent/a.png"}, {ResizeMode::width, 40, 1080, 50, 90}, {stop.get_token(), {}, {}})
+          .get();
   EXPECT_TRUE(outcomes.empty());
 }
 

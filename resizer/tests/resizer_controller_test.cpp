@@ -63,11 +63,11 @@ TEST_F(ResizerControllerTest, WithoutSettingsStartsFromDefaults) {
   start();
   const ResizerState initial = state();
   EXPECT_TRUE(initial.files.empty());
-  EXPECT_EQ(initial.mode, ResizeMode::width);
-  EXPECT_EQ(initial.width, 1920);
-  EXPECT_EQ(initial.height, 1080);
-  EXPECT_EQ(initial.percent, 50);
-  EXPECT_EQ(initial.jpgQuality, 90);
+  EXPECT_EQ(initial.options.mode, ResizeMode::width);
+  EXPECT_EQ(initial.options.width, 1920);
+  EXPECT_EQ(initial.options.height, 1080);
+  EXPECT_EQ(initial.options.percent, 50);
+  EXPECT_EQ(initial.options.jpgQuality, 90);
   EXPECT_TRUE(initial.outcomes.empty());
   EXPECT_EQ(initial.phase, ResizerPhase::idle);
 }
@@ -82,12 +82,12 @@ TEST_F(ResizerControllerTest, RestoresStoredValuesAndFallsBackOnUnusableOnes) {
   "resize.quality": 41
 })");
   const ResizerState restored = state();
-  EXPECT_EQ(restored.mode, ResizeMode::fit);
-  EXPECT_EQ(restored.files, (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(restored.width, 50000) << "stored numbers are not limited";
-  EXPECT_EQ(restored.height, 1080) << "a real is not an integer: the default";
-  EXPECT_EQ(restored.percent, 50) << "a digit string is not an integer: the default";
-  EXPECT_EQ(restored.jpgQuality, 41);
+  EXPECT_EQ(restored.options.mode, ResizeMode::fit);
+  EXPECT_EQ(restored.files.paths(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(restored.options.width, 50000) << "stored numbers are not limited";
+  EXPECT_EQ(restored.options.height, 1080) << "a real is not an integer: the default";
+  EXPECT_EQ(restored.options.percent, 50) << "a digit string is not an integer: the default";
+  EXPECT_EQ(restored.options.jpgQuality, 41);
 }
 
 TEST_F(ResizerControllerTest, StoredModeAndFileListAreReadStrictly) {
@@ -105,8 +105,8 @@ TEST_F(ResizerControllerTest, StoredModeAndFileListAreReadStrictly) {
     settings_.reset();
     fs::remove_all(settingsFolder());
     start(std::nullopt, testCase.settings);
-    EXPECT_EQ(state().mode, testCase.mode) << testCase.settings;
-    EXPECT_EQ(state().files, testCase.files) << testCase.settings;
+    EXPECT_EQ(state().options.mode, testCase.mode) << testCase.settings;
+    EXPECT_EQ(state().files.paths(), testCase.files) << testCase.settings;
   }
 }
 
@@ -116,10 +116,10 @@ TEST_F(ResizerControllerTest, SettersLimitTheValueAndStoreWhatTheStateHolds) {
   controller().setHeight(0);
   controller().setPercent(401);
   controller().setJpgQuality(39);
-  EXPECT_EQ(state().width, 20000);
-  EXPECT_EQ(state().height, 1);
-  EXPECT_EQ(state().percent, 400);
-  EXPECT_EQ(state().jpgQuality, 40);
+  EXPECT_EQ(state().options.width, 20000);
+  EXPECT_EQ(state().options.height, 1);
+  EXPECT_EQ(state().options.percent, 400);
+  EXPECT_EQ(state().options.jpgQuality, 40);
   controller().setJpgQuality(101).get();
   controller().setMode(ResizeMode::percent).get();
   EXPECT_EQ(settingsFile(), R"({
@@ -133,16 +133,77 @@ TEST_F(ResizerControllerTest, SettersLimitTheValueAndStoreWhatTheStateHolds) {
 
 TEST_F(ResizerControllerTest, AddFilesDropsOnlyWhatTheFileSystemCallsTheSameFile) {
   start();
-  controller().addFiles({"/p/x.jpg", "/p/y.jpg", "/p/x.jpg"});
+  EXPECT_EQ(controller().addFiles({"/p/x.jpg", "/p/y.jpg", "/p/x.jpg"}), (AddedFiles{2, 0}));
   controller().addFiles({"/p/y.jpg", "/p/X.jpg", "/p/a \"q\"\\.png"});
 #ifdef _WIN32
   const std::vector<std::string> expected{"/p/x.jpg", "/p/y.jpg", "/p/a \"q\"\\.png"};
 #else
   const std::vector<std::string> expected{"/p/x.jpg", "/p/y.jpg", "/p/X.jpg", "/p/a \"q\"\\.png"};
 #endif
-  EXPECT_EQ(state().files, expected);
+  EXPECT_EQ(state().files.paths(), expected);
   EXPECT_EQ(ResizerController::_decodeFiles(settings_->getString("resize.files")), expected);
   EXPECT_NE(settingsFile().find(R"("resize.files": "[\"/p/x.jpg\",\"/p/y.jpg\",)"), std::string::npos);
+}
+
+TEST_F(ResizerControllerTest, StoredListComesBackByteForByteOrLeavesThePathOut) {
+  start();
+  // "caf\xe9.jpg" is Latin-1, not UTF-8; dropping the bad byte would name caf.jpg, which exists too.
+  const std::string latin1 = writePng("caf\xe9.jpg", 4, 4);
+  writePng("caf.jpg", 4, 4);
+  const std::string unicode = writePng("caf\xc3\xa9 \"\\\n.png", 4, 4);
+  controller().addFiles({latin1, unicode});
+  EXPECT_EQ(state().files.paths(), (std::vector<std::string>{latin1, unicode})) << "still listed for this run";
+
+  settingsFile();
+  root_.reset();
+  settings_.reset();
+  start();
+  EXPECT_EQ(state().files.paths(), (std::vector<std::string>{unicode}));
+}
+
+// Paths of `length` bytes that differ in their leading digits.
+std::vector<std::string> pathsOf(std::size_t count, std::size_t length, char filler = 'x') {
+  std::vector<std::string> paths;
+  paths.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string path = "/p/" + std::to_string(i) + "/";
+    path.resize(length - 4, filler);
+    paths.push_back(path + ".jpg");
+  }
+  return paths;
+}
+
+TEST_F(ResizerControllerTest, AFullListRefusesMoreAndLoadsWholeAtTheNextStart) {
+  start();
+  const std::vector<std::string> full = pathsOf(kMaxListedFiles, 200);
+  EXPECT_EQ(controller().addFiles(full), (AddedFiles{kMaxListedFiles, 0}));
+  EXPECT_EQ(controller().addFiles({full[7], "/p/one more.jpg", "/p/and another.jpg"}), (AddedFiles{0, 2}));
+  EXPECT_EQ(state().files.size(), kMaxListedFiles);
+
+  settingsFile();
+  root_.reset();
+  settings_.reset();
+  start();
+  EXPECT_EQ(state().files.paths(), full);
+}
+
+TEST_F(ResizerControllerTest, PathsThatWouldOverfillTheSettingsFileAreRefused) {
+  start();
+  // Quotes and backslashes are escaped twice over: each of these paths takes about 128 KiB there.
+  const std::vector<std::string> paths = pathsOf(600, 32 * 1024, '\\');
+  const AddedFiles added = controller().addFiles(paths);
+  EXPECT_GT(added.refused, 0u);
+  EXPECT_EQ(added.added + added.refused, paths.size());
+  const std::vector<std::string> kept(paths.begin(), paths.begin() + static_cast<std::ptrdiff_t>(added.added));
+  EXPECT_EQ(state().files.paths(), kept);
+  const std::string another = "/q" + paths.back();
+  EXPECT_EQ(controller().addFiles({another}), (AddedFiles{0, 1}));
+
+  settingsFile();
+  root_.reset();
+  settings_.reset();
+  start();
+  EXPECT_EQ(state().files.paths(), kept) << "the settings file was not taken for damaged";
 }
 
 TEST_F(ResizerControllerTest, ClearFilesEmptiesListAndOutcomesAndStoresAnEmptyList) {
@@ -173,14 +234,42 @@ TEST_F(ResizerControllerTest, RunOverMissingResizedAndFittingFilesCountsOneAndOn
   const ResizerState after = state();
   EXPECT_EQ(after.phase, ResizerPhase::idle);
   ASSERT_EQ(after.outcomes.size(), 3u);
-  EXPECT_EQ(after.outcomes.find(missing)->error, "missing");
+  EXPECT_EQ(after.outcomes.find(missing)->kind, OutcomeKind::missing);
   EXPECT_EQ(after.outcomes.find(large)->newWidth, 200);
   EXPECT_EQ(after.outcomes.find(large)->newHeight, 150);
-  EXPECT_TRUE(after.outcomes.find(small)->unchanged);
+  EXPECT_EQ(after.outcomes.find(small)->kind, OutcomeKind::unchanged);
   EXPECT_TRUE(fs::exists(dir_.path() / "large_200x150.png"));
   EXPECT_EQ(settingsFile(), "{\n  \"resize.mode\": \"fit\",\n  \"resize.width\": 200,\n  \"resize.height\": 200,\n"
                             "  \"resize.files\": \"[\\\"" + missing + "\\\",\\\"" + large + "\\\",\\\"" + small +
                                 "\\\"]\"\n}");
+}
+
+TEST_F(ResizerControllerTest, ProgressCountsFinishedFilesOnTheUiThread) {
+  start();
+  controller().addFiles({writePng("a.png", 40, 20), writePng("b.png", 40, 20), writePng("c.png", 40, 20)});
+  std::vector<RunProgress> seen;
+  const auto ui = std::this_thread::get_id();
+  auto subscription = root_->listen(resizerProvider, [&](const ResizerState& next) {
+    EXPECT_EQ(std::this_thread::get_id(), ui);
+    if (next.phase == ResizerPhase::busy) seen.push_back(next.progress);
+  });
+  const auto run = controller().apply();
+  EXPECT_EQ(state().progress, (RunProgress{0, 3}));
+  finish(run);
+  EXPECT_EQ(seen, (std::vector<RunProgress>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+  EXPECT_EQ(state().phase, ResizerPhase::idle);
+}
+
+TEST_F(ResizerControllerTest, OperationsFromAnotherThreadStopTheProgram) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the thread check is built into debug builds only";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  start();
+  auto& resizer = controller();
+  EXPECT_DEATH(std::thread([&] { resizer.addFiles({"a.png"}); }).join(), "addFiles called on a thread other than");
+  EXPECT_DEATH(std::thread([&] { resizer.apply(); }).join(), "apply called on a thread other than");
+#endif
 }
 
 TEST_F(ResizerControllerTest, SecondApplyDuringARunReturnsNothingAndOptionChangesAreKept) {
@@ -197,7 +286,7 @@ TEST_F(ResizerControllerTest, SecondApplyDuringARunReturnsNothingAndOptionChange
 
   EXPECT_EQ(finish(first), RunCounts(1, 0));
   EXPECT_EQ(state().outcomes.find(image)->newWidth, 100) << "the run keeps the options it started with";
-  EXPECT_EQ(state().mode, ResizeMode::percent) << "the choice made during the run stays";
+  EXPECT_EQ(state().options.mode, ResizeMode::percent) << "the choice made during the run stays";
 }
 
 TEST_F(ResizerControllerTest, ApplyWithoutFilesDoesNothing) {
@@ -218,13 +307,13 @@ TEST_F(ResizerControllerTest, RunThatFailsAsAWholeFailsEveryFileAndReturnsToIdle
   EXPECT_EQ(finish(controller().apply()), RunCounts(0, 2));
   EXPECT_EQ(state().phase, ResizerPhase::idle);
   ASSERT_EQ(state().outcomes.size(), 2u);
-  EXPECT_EQ(state().outcomes.find("b.png")->error, "cannot start a worker");
-  EXPECT_FALSE(state().outcomes.find("b.png")->ok);
+  EXPECT_EQ(state().outcomes.find("b.png")->kind, OutcomeKind::failed);
+  EXPECT_EQ(state().outcomes.find("b.png")->message, "cannot start a worker");
 }
 
 TEST_F(ResizerControllerTest, ClosingDuringARunStopsTheWorkerAndWaitsForIt) {
   auto workerSawStop = std::make_shared<std::atomic<bool>>(false);
-  start([workerSawStop](std::vector<std::string>, ResizeMode, int, int, int, int, RunControl control) {
+  start([workerSawStop](std::vector<std::string>, ResizeOptions, RunControl control) {
     mornel::Promise<Outcomes> promise;
     auto future = promise.future();
     std::thread([workerSawStop, control, promise = std::move(promise)]() mutable {

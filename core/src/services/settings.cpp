@@ -21,8 +21,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kFileName = "settings.json";
 constexpr const char* kTemporaryFileName = "settings.json.tmp";
-// A few hundred bytes in normal use; a long file list stays far below. Anything larger is not ours.
-constexpr std::uintmax_t kLargestFile = 16 * 1024 * 1024;
 // Our values are flat. The bound keeps deep foreign values from exhausting the stack when they are
 // written back, since writing recurses.
 constexpr int kDeepestNesting = 64;
@@ -37,7 +35,7 @@ Json loadValues(const std::filesystem::path& file) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error)) return Json::object();
   const auto size = std::filesystem::file_size(file, error);
-  if (error || size > kLargestFile) return Json::object();
+  if (error || size > kLargestSettingsFile) return Json::object();
 
   std::ifstream in(file, std::ios::binary);
   std::string text(static_cast<std::size_t>(size), '\0');

@@ -25,6 +25,10 @@ class SettingsService {
   virtual Completion setInt(const std::string& key, std::int64_t value) = 0;
 };
 
+// The largest settings.json that is read; a larger file counts as damaged. Users' lists of files
+// are stored here, so it is far above the few hundred bytes of everything else.
+inline constexpr std::uintmax_t kLargestSettingsFile = 64 * 1024 * 1024;
+
 // settings.json in one folder: read once at construction, rewritten whole after every change
 // through settings.json.tmp on a writer thread of its own, one write at a time.
 class JsonSettingsService final : public SettingsService {

@@ -1,6 +1,8 @@
 #include "state/provider.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace mornel {
 namespace detail {
@@ -62,6 +64,15 @@ ProviderContainer::ProviderContainer(std::vector<Override> overrides) : override
     });
     if (repeated) throw std::invalid_argument(first->provider().name() + " is overridden twice");
   }
+}
+
+void ProviderContainer::requireOwnerThread([[maybe_unused]] const char* operation) const {
+#ifndef NDEBUG
+  if (std::this_thread::get_id() == owner_) return;
+  std::fprintf(stderr, "%s called on a thread other than the one that made the provider container\n",
+               operation);
+  std::abort();
+#endif
 }
 
 ProviderContainer::~ProviderContainer() {

@@ -30,6 +30,7 @@
 //
 // Single-threaded by design: a container and everything in it belong to the thread that made it
 // (the UI thread). Work on other threads comes back through an Executor before it touches state.
+// Debug builds stop the program when setState, listen or a notifier's operation runs on another.
 
 #include <concepts>
 #include <functional>
@@ -37,6 +38,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -216,6 +218,9 @@ class Ref {
   template <class N>
   N& notifier(const NotifierProvider<N>& provider);
 
+  // See ProviderContainer::requireOwnerThread.
+  void requireOwnerThread(const char* operation) const;
+
  private:
   ProviderContainer& container_;
   detail::EntryBase* dependent_;
@@ -239,6 +244,8 @@ class Notifier {
   // Publishes the replacement to every listener and dependent entry.
   void setState(State next);
   Ref& ref() { return *ref_; }
+  // Operations call this first: state belongs to the thread that made the container.
+  void requireOwnerThread(const char* operation) const { ref_->requireOwnerThread(operation); }
 
  private:
   template <class N>
@@ -278,6 +285,7 @@ class NotifierEntry final : public ValueEntry<typename N::State> {
 template <class S>
 void Notifier<S>::setState(State next) {
   if (entry_ == nullptr || !entry_->built()) throw std::logic_error("setState before the notifier was built");
+  requireOwnerThread("setState");
   publish_(std::move(next));
 }
 
@@ -340,6 +348,10 @@ class ProviderContainer {
   // The overrides in the order they were given.
   const std::vector<Override>& overrides() const { return overrides_; }
 
+  // In debug builds, ends the program with a message naming the operation when the calling thread
+  // is not the one that made the container; nothing in release builds.
+  void requireOwnerThread(const char* operation) const;
+
   template <class T>
   T read(const ProviderOf<T>& provider) {
     return built<T>(provider).value();
@@ -354,6 +366,7 @@ class ProviderContainer {
   template <class T>
   Subscription listen(const ProviderOf<T>& provider,
                       std::type_identity_t<std::function<void(const T&)>> onChange) {
+    requireOwnerThread("listen");
     auto& entry = built<T>(provider);
     auto slot = std::make_shared<detail::ListenerSlot>();
     slot->onChange = [&entry, onChange = std::move(onChange)] { onChange(entry.value()); };
@@ -374,6 +387,7 @@ class ProviderContainer {
   }
 
   std::vector<Override> overrides_;
+  std::thread::id owner_ = std::this_thread::get_id();
   // In creation order, destroyed in reverse.
   std::vector<std::unique_ptr<detail::EntryBase>> entries_;
 };
@@ -394,5 +408,7 @@ template <class N>
 N& Ref::notifier(const NotifierProvider<N>& provider) {
   return container_.notifier(provider);
 }
+
+inline void Ref::requireOwnerThread(const char* operation) const { container_.requireOwnerThread(operation); }
 
 }  // namespace mornel

@@ -11,7 +11,7 @@ enum class OutputFormat { Jpeg, WebP, Bmp, Png };
 
 struct EncodeOptions {
   OutputFormat format = OutputFormat::Png;
-  int jpegQuality = 90;
+  int jpgQuality = 90;
 };
 
 // Baseline JPEG, 4:4:4, with EXIF and ICC; first frame only.

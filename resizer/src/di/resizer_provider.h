@@ -12,8 +12,7 @@ namespace photo_scaler {
 
 // Starts one batch run; ResizeOps::resize unless a test supplies another.
 using ResizeRunner = std::function<mornel::Future<std::vector<ResizeOutcome>>(
-    std::vector<std::string> files, ResizeMode mode, int width, int height, int percent, int jpgQuality,
-    RunControl control)>;
+    std::vector<std::string> files, ResizeOptions options, RunControl control)>;
 
 inline const mornel::Provider<ResizeRunner> resizeRunnerProvider{
     "resizeRunnerProvider", [](mornel::Ref&) -> ResizeRunner { return &ResizeOps::resize; }};

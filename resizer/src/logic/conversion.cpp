@@ -33,6 +33,9 @@ std::string asciiLower(std::string text) {
   return text;
 }
 
+// A quality stored by hand beyond JPEG's scale is the nearest end of it, as libjpeg would take it.
+int jpegScale(std::int64_t quality) { return static_cast<int>(std::clamp<std::int64_t>(quality, 1, 100)); }
+
 // The encoder follows the file name, not the format the bytes turned out to be.
 imaging::OutputFormat formatForExtension(const std::string& lowerExtension) {
   if (lowerExtension == ".jpg" || lowerExtension == ".jpeg" || lowerExtension == ".jpe")
@@ -62,15 +65,14 @@ imaging::Size checkedTarget(std::int64_t width, std::int64_t height) {
   return {static_cast<int>(width), static_cast<int>(height)};
 }
 
-ResizeOutcome processFile(const std::string& path, ResizeMode mode, int width, int height, int percent,
-                          int jpgQuality) {
+ResizeOutcome processFile(const std::string& path, const ResizeOptions& options) {
   ResizeOutcome outcome;
   outcome.path = path;
   const fs::path input = pathFromUtf8(path);
   std::error_code error;
   const fs::file_status status = fs::status(input, error);
   if (status.type() == fs::file_type::not_found || (!error && !fs::is_regular_file(status))) {
-    outcome.error = std::string(kErrorMissing);
+    outcome.kind = OutcomeKind::missing;
     return outcome;
   }
   if (error) throw fs::filesystem_error("cannot test", input, error);
@@ -79,19 +81,19 @@ ResizeOutcome processFile(const std::string& path, ResizeMode mode, int width, i
   const auto oldBytes = static_cast<std::int64_t>(bytes.size());
   const std::string extension = asciiLower(extensionOf(path));
   const auto chooseTarget = [&](imaging::Size source) {
-    const auto [targetWidth, targetHeight] = targetDims(source.width, source.height, mode, width, height, percent);
+    const auto [targetWidth, targetHeight] =
+        targetDims(source.width, source.height, options.mode, options.width, options.height, options.percent);
     if (targetWidth == source.width && targetHeight == source.height) return source;
     return checkedTarget(targetWidth, targetHeight);
   };
   const std::optional<imaging::Converted> converted =
-      imaging::convert(bytes, chooseTarget, {formatForExtension(extension), jpgQuality});
+      imaging::convert(bytes, chooseTarget, {formatForExtension(extension), jpegScale(options.jpgQuality)});
   if (!converted) {
     outcome.oldBytes = oldBytes;
-    outcome.error = std::string(kErrorUnsupported);
+    outcome.kind = OutcomeKind::unsupported;
     return outcome;
   }
 
-  outcome.ok = true;
   outcome.oldBytes = oldBytes;
   outcome.oldWidth = converted->source.width;
   outcome.oldHeight = converted->source.height;
@@ -99,7 +101,7 @@ ResizeOutcome processFile(const std::string& path, ResizeMode mode, int width, i
     outcome.newBytes = oldBytes;
     outcome.newWidth = converted->source.width;
     outcome.newHeight = converted->source.height;
-    outcome.unchanged = true;
+    outcome.kind = OutcomeKind::unchanged;
     return outcome;
   }
 
@@ -112,17 +114,19 @@ ResizeOutcome processFile(const std::string& path, ResizeMode mode, int width, i
   outcome.newWidth = converted->target.width;
   outcome.newHeight = converted->target.height;
   outcome.outputPath = utf8FromPath(written);
+  outcome.kind = OutcomeKind::resized;
   return outcome;
 }
 
-std::vector<ResizeOutcome> runBatch(const std::vector<std::string>& files, ResizeMode mode, int width, int height,
-                                    int percent, int jpgQuality, const RunControl& control) {
+std::vector<ResizeOutcome> runBatch(const std::vector<std::string>& files, const ResizeOptions& options,
+                                    const RunControl& control) {
   std::vector<ResizeOutcome> outcomes;
   outcomes.reserve(files.size());
   for (std::size_t index = 0; index < files.size(); ++index) {
     if (control.stop.stop_requested()) break;
     if (control.onFileStart) control.onFileStart(index, files.size(), files[index]);
-    outcomes.push_back(ResizeOps::_resizeOne(files[index], mode, width, height, percent, jpgQuality));
+    outcomes.push_back(ResizeOps::_resizeOne(files[index], options));
+    if (control.onFileDone) control.onFileDone(outcomes.size(), files.size());
   }
   return outcomes;
 }
@@ -147,7 +151,9 @@ std::pair<std::int64_t, std::int64_t> targetDims(std::int64_t sw, std::int64_t s
       }
       break;
     case ResizeMode::percent: {
-      const double factor = static_cast<double>(std::clamp<std::int64_t>(percent, 1, 400)) / 100.0;
+      const double factor = static_cast<double>(std::clamp(percent, kPercentOption.limit.lowest,
+                                                           kPercentOption.limit.highest)) /
+                            100.0;
       return {atLeastOne(roundHalfAway(static_cast<double>(sw) * factor)),
               atLeastOne(roundHalfAway(static_cast<double>(sh) * factor))};
     }
@@ -178,15 +184,13 @@ std::string formatBytes(std::int64_t bytes) {
   return std::string(text.data(), result.ptr) + " " + kUnits[unit];
 }
 
-mornel::Future<std::vector<ResizeOutcome>> ResizeOps::resize(std::vector<std::string> files, ResizeMode mode,
-                                                            int width, int height, int percent, int jpgQuality,
-                                                            RunControl control) {
+mornel::Future<std::vector<ResizeOutcome>> ResizeOps::resize(std::vector<std::string> files,
+                                                             ResizeOptions options, RunControl control) {
   auto promise = std::make_shared<mornel::Promise<std::vector<ResizeOutcome>>>();
   auto future = promise->future();
-  auto work = [promise, files = std::move(files), mode, width, height, percent, jpgQuality,
-               control = std::move(control)]() mutable {
+  auto work = [promise, files = std::move(files), options, control = std::move(control)]() mutable {
     try {
-      std::vector<ResizeOutcome> outcomes = runBatch(files, mode, width, height, percent, jpgQuality, control);
+      std::vector<ResizeOutcome> outcomes = runBatch(files, options, control);
       // Whatever the caller's callback holds is released before the caller learns the run is over.
       control = {};
       promise->setValue(std::move(outcomes));
@@ -203,11 +207,10 @@ mornel::Future<std::vector<ResizeOutcome>> ResizeOps::resize(std::vector<std::st
   return future;
 }
 
-ResizeOutcome ResizeOps::_resizeOne(const std::string& path, ResizeMode mode, int width, int height, int percent,
-                                    int jpgQuality) {
+ResizeOutcome ResizeOps::_resizeOne(const std::string& path, const ResizeOptions& options) {
   std::string failure;
   try {
-    return processFile(path, mode, width, height, percent, jpgQuality);
+    return processFile(path, options);
   } catch (const std::bad_alloc&) {
     failure = "not enough memory";
   } catch (const std::exception& error) {
@@ -217,7 +220,7 @@ ResizeOutcome ResizeOps::_resizeOne(const std::string& path, ResizeMode mode, in
   }
   ResizeOutcome outcome;
   outcome.path = path;
-  outcome.error = std::move(failure);
+  outcome.message = std::move(failure);
   return outcome;
 }
 

@@ -28,6 +28,7 @@ std::string formatBytes(std::int64_t bytes);
 struct RunControl {
   std::stop_token stop;  // checked between files
   std::function<void(std::size_t index, std::size_t count, const std::string& path)> onFileStart;
+  std::function<void(std::size_t finished, std::size_t count)> onFileDone;  // after each file's outcome
 };
 
 class ResizeOps {
@@ -37,13 +38,11 @@ class ResizeOps {
   // The worker owns everything it uses; once the future is complete it touches nothing of the
   // caller's. So an owner that closes during a run requests stop, waits for the future (the file in
   // hand is finished first) and may then exit.
-  static mornel::Future<std::vector<ResizeOutcome>> resize(std::vector<std::string> files, ResizeMode mode,
-                                                           int width, int height, int percent, int jpgQuality,
-                                                           RunControl control = {});
+  static mornel::Future<std::vector<ResizeOutcome>> resize(std::vector<std::string> files,
+                                                           ResizeOptions options, RunControl control = {});
 
   // One file; never throws.
-  static ResizeOutcome _resizeOne(const std::string& path, ResizeMode mode, int width, int height, int percent,
-                                  int jpgQuality);
+  static ResizeOutcome _resizeOne(const std::string& path, const ResizeOptions& options);
 
   // b_WxH.e next to the input, or b_WxH (n).e for the first n from 2 whose name is free.
   static std::string _outputPath(const std::string& path, std::int64_t width, std::int64_t height,

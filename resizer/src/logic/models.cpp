@@ -16,4 +16,19 @@ std::string_view resizeModeName(ResizeMode mode) {
   return "width";
 }
 
+std::optional<std::string> ResizeOutcome::error() const {
+  switch (kind) {
+    case OutcomeKind::resized:
+    case OutcomeKind::unchanged:
+      return std::nullopt;
+    case OutcomeKind::missing:
+      return std::string(kErrorMissing);
+    case OutcomeKind::unsupported:
+      return std::string(kErrorUnsupported);
+    case OutcomeKind::failed:
+      break;
+  }
+  return message;
+}
+
 }  // namespace photo_scaler

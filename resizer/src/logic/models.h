@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "logic/option_limits.h"
+
 namespace photo_scaler {
 
 // In the order of the choices on screen and of the look-up of a stored name.
@@ -17,26 +19,64 @@ inline constexpr std::array<ResizeMode, 4> kResizeModes = {ResizeMode::width, Re
 // The persisted form: "width", "height", "fit" or "percent".
 std::string_view resizeModeName(ResizeMode mode);
 
+// What a run is asked to do: the desktop program's state holds it, the command-line tool parses it,
+// the batch receives a copy. Numbers are taken as given; only setters and the command line limit
+// them.
+struct ResizeOptions {
+  ResizeMode mode = ResizeMode::width;
+  std::int64_t width = kWidthOption.limit.fallback;
+  std::int64_t height = kHeightOption.limit.fallback;
+  std::int64_t percent = kPercentOption.limit.fallback;
+  std::int64_t jpgQuality = kQualityOption.limit.fallback;
+  friend bool operator==(const ResizeOptions&, const ResizeOptions&) = default;
+};
+
+// Each number option beside the field that holds it.
+struct NumberField {
+  std::int64_t ResizeOptions::*field;
+  const NumberOptionSpec& spec;
+};
+inline constexpr NumberField kWidthField{&ResizeOptions::width, kWidthOption};
+inline constexpr NumberField kHeightField{&ResizeOptions::height, kHeightOption};
+inline constexpr NumberField kPercentField{&ResizeOptions::percent, kPercentOption};
+inline constexpr NumberField kQualityField{&ResizeOptions::jpgQuality, kQualityOption};
+inline constexpr std::array<NumberField, 4> kNumberFields = {kWidthField, kHeightField, kPercentField,
+                                                             kQualityField};
+
+// What became of one input file.
+enum class OutcomeKind {
+  resized,      // written at its new size
+  unchanged,    // already at its target size; nothing written
+  missing,      // no file at the path
+  unsupported,  // no decoder accepts the bytes
+  failed,       // anything else went wrong; the outcome's message says what
+};
+
+// The codes under which a missing and an unsupported file are stored and printed.
+inline constexpr std::string_view kErrorMissing = "missing";
+inline constexpr std::string_view kErrorUnsupported = "unsupported";
+
 // One input file's result of a run.
 struct ResizeOutcome {
   std::string path;  // as it stood in the file list
-  bool ok = false;
+  OutcomeKind kind = OutcomeKind::failed;
   std::int64_t oldBytes = 0;
   std::int64_t newBytes = 0;
   std::int64_t oldWidth = 0;
   std::int64_t oldHeight = 0;
   std::int64_t newWidth = 0;
   std::int64_t newHeight = 0;
-  bool unchanged = false;
-  std::optional<std::string> error = std::nullopt;  // "missing", "unsupported" or a failure's message
+  std::string message;                                   // the failure's message; empty unless failed
   std::optional<std::string> outputPath = std::nullopt;  // where the output was written, when one was
 
-  bool resized() const { return ok && !unchanged; }
-  bool failed() const { return !ok; }
+  // Processed: resized, or found to have its target size already.
+  bool ok() const { return kind == OutcomeKind::resized || kind == OutcomeKind::unchanged; }
+  bool resized() const { return kind == OutcomeKind::resized; }
+  bool failed() const { return !ok(); }
+  // "missing", "unsupported" or the failure's message; nothing for a processed file.
+  std::optional<std::string> error() const;
+
   friend bool operator==(const ResizeOutcome&, const ResizeOutcome&) = default;
 };
-
-inline constexpr std::string_view kErrorMissing = "missing";
-inline constexpr std::string_view kErrorUnsupported = "unsupported";
 
 }  // namespace photo_scaler

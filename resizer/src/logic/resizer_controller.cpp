@@ -1,7 +1,6 @@
 #include "logic/resizer_controller.h"
 
 #include <algorithm>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
@@ -10,6 +9,7 @@
 #include "di/resizer_provider.h"
 #include "logic/option_limits.h"
 #include "platform/path_identity.h"
+#include "services/settings.h"
 
 namespace photo_scaler {
 
@@ -18,22 +18,63 @@ namespace {
 constexpr const char* kFilesKey = "resize.files";
 constexpr const char* kModeKey = "resize.mode";
 
-struct StoredOption {
-  const char* key;
-  OptionLimit limit;
-};
-constexpr StoredOption kWidth{"resize.width", kWidthLimit};
-constexpr StoredOption kHeight{"resize.height", kHeightLimit};
-constexpr StoredOption kPercent{"resize.percent", kPercentLimit};
-constexpr StoredOption kQuality{"resize.quality", kQualityLimit};
+// What the stored list may take of the settings file; the rest of it is a few hundred bytes.
+constexpr std::size_t kLargestStoredList = mornel::kLargestSettingsFile - 1024 * 1024;
 
-// The worker takes ints; a stored value beyond them is no usable size either way.
-int narrow(std::int64_t value) {
-  return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
-}
+// "resize.files" built path by path, keeping count of what it takes in settings.json, where the
+// array's text stands inside a JSON string.
+class StoredList {
+ public:
+  // The path as an element of the array. JSON text holds only UTF-8, and a path changed on the way
+  // would name another file at the next start: a path that is not UTF-8 has no element, so it
+  // stays listed for this run only.
+  static std::optional<std::string> elementOf(const std::string& path) {
+    try {
+      return nlohmann::json(path).dump();
+    } catch (const nlohmann::json::type_error&) {
+      return std::nullopt;
+    }
+  }
+
+  // The bytes the value takes in the settings file with this element appended.
+  std::size_t fileBytesWith(const std::string& element) const {
+    // The string's escaping doubles every quote and backslash; the array's text has no other
+    // character that it escapes.
+    const auto escaped =
+        std::count_if(element.begin(), element.end(), [](char c) { return c == '"' || c == '\\'; });
+    return fileBytes_ + (text_.size() > 1 ? 1 : 0) + element.size() + static_cast<std::size_t>(escaped);
+  }
+
+  void append(const std::string& element) {
+    fileBytes_ = fileBytesWith(element);
+    if (text_.size() > 1) text_ += ',';
+    text_ += element;
+  }
+
+  std::string text() const { return text_ + ']'; }
+
+ private:
+  std::string text_ = "[";
+  std::size_t fileBytes_ = 4;  // the string's quotes and the array's brackets
+};
 
 }  // namespace
+
+// Kept beside the listed paths and changed with them, so adding to a long list costs only the new
+// paths: their identities for finding duplicates, and their stored form.
+struct ResizerController::ListIndex {
+  explicit ListIndex(const FileList& files) {
+    identities.reserve(files.size());
+    for (const auto& file : files) {
+      identities.insert(mornel::pathIdentity(file));
+      if (const auto element = StoredList::elementOf(file)) stored.append(*element);
+    }
+  }
+  std::unordered_set<std::string> identities;
+  StoredList stored;
+};
+
+ResizerController::ResizerController() = default;
 
 ResizerController::~ResizerController() {
   *alive_ = false;
@@ -44,18 +85,18 @@ ResizerController::~ResizerController() {
 ResizerState ResizerController::build() {
   const auto settings = ref().watch(mornel::settingsServiceProvider);
   ResizerState state;
-  state.files = _decodeFiles(settings->getString(kFilesKey));
+  state.files = FileList(_decodeFiles(settings->getString(kFilesKey)));
   const auto storedMode = settings->getString(kModeKey);
   for (ResizeMode mode : kResizeModes)
     if (storedMode && *storedMode == resizeModeName(mode)) {
-      state.mode = mode;
+      state.options.mode = mode;
       break;
     }
   // Stored numbers are taken as they are: only the setters limit them.
-  state.width = settings->getInt(kWidth.key).value_or(kWidth.limit.fallback);
-  state.height = settings->getInt(kHeight.key).value_or(kHeight.limit.fallback);
-  state.percent = settings->getInt(kPercent.key).value_or(kPercent.limit.fallback);
-  state.jpgQuality = settings->getInt(kQuality.key).value_or(kQuality.limit.fallback);
+  for (const NumberField& number : kNumberFields)
+    state.options.*number.field =
+        settings->getInt(std::string(number.spec.key)).value_or(number.spec.limit.fallback);
+  index_ = std::make_unique<ListIndex>(state.files);
   return state;
 }
 
@@ -69,83 +110,107 @@ std::vector<std::string> ResizerController::_decodeFiles(const std::optional<std
   return files;
 }
 
-void ResizerController::_saveFiles() {
-  // Paths that are not valid UTF-8 are kept byte for byte rather than refused.
-  const std::string text =
-      nlohmann::json(state().files).dump(-1, ' ', false, nlohmann::json::error_handler_t::ignore);
-  ref().read(mornel::settingsServiceProvider)->setString(kFilesKey, text);
+void ResizerController::_saveFiles(std::string text) {
+  ref().read(mornel::settingsServiceProvider)->setString(kFilesKey, std::move(text));
 }
 
-void ResizerController::addFiles(const std::vector<std::string>& paths) {
-  std::vector<std::string> files = state().files;
-  std::unordered_set<std::string> listed;
-  for (const auto& file : files) listed.insert(mornel::pathIdentity(file));
-  for (const auto& path : paths)
-    if (listed.insert(mornel::pathIdentity(path)).second) files.push_back(path);
-  setState(state().copyWith({.files = std::move(files)}));
-  _saveFiles();
+AddedFiles ResizerController::addFiles(const std::vector<std::string>& paths) {
+  requireOwnerThread("addFiles");
+  std::vector<std::string> files = state().files.paths();
+  AddedFiles result;
+  std::vector<std::string> refused;
+  for (const auto& path : paths) {
+    std::string identity = mornel::pathIdentity(path);
+    if (!index_->identities.insert(identity).second) continue;
+    const auto element = StoredList::elementOf(path);
+    const bool fits = refused.empty() && files.size() < kMaxListedFiles &&
+                      (!element || index_->stored.fileBytesWith(*element) <= kLargestStoredList);
+    if (!fits) {
+      refused.push_back(std::move(identity));
+      continue;
+    }
+    if (element) index_->stored.append(*element);
+    files.push_back(path);
+    ++result.added;
+  }
+  // Not listed after all: a later call may bring them up again.
+  for (const auto& identity : refused) index_->identities.erase(identity);
+  result.refused = refused.size();
+  setState(state().copyWith({.files = FileList(std::move(files))}));
+  _saveFiles(index_->stored.text());
+  return result;
 }
 
 void ResizerController::clearFiles() {
-  setState(state().copyWith({.files = std::vector<std::string>{}, .outcomes = OutcomeMap{}}));
-  _saveFiles();
+  requireOwnerThread("clearFiles");
+  setState(state().copyWith({.files = FileList{}, .outcomes = OutcomeMap{}}));
+  index_ = std::make_unique<ListIndex>(FileList{});
+  _saveFiles(index_->stored.text());
 }
 
 mornel::Completion ResizerController::setMode(ResizeMode mode) {
-  setState(state().copyWith({.mode = mode}));
+  requireOwnerThread("setMode");
+  ResizeOptions options = state().options;
+  options.mode = mode;
+  setState(state().copyWith({.options = options}));
   return ref().read(mornel::settingsServiceProvider)->setString(kModeKey, std::string(resizeModeName(mode)));
 }
 
-mornel::Completion ResizerController::setWidth(std::int64_t value) {
-  const auto limited = std::clamp<std::int64_t>(value, kWidth.limit.lowest, kWidth.limit.highest);
-  setState(state().copyWith({.width = limited}));
-  return ref().read(mornel::settingsServiceProvider)->setInt(kWidth.key, limited);
+mornel::Completion ResizerController::setNumber(const NumberField& number, std::int64_t value) {
+  requireOwnerThread("a number setter");
+  const auto limited = std::clamp(value, number.spec.limit.lowest, number.spec.limit.highest);
+  ResizeOptions options = state().options;
+  options.*number.field = limited;
+  setState(state().copyWith({.options = options}));
+  return ref().read(mornel::settingsServiceProvider)->setInt(std::string(number.spec.key), limited);
 }
 
-mornel::Completion ResizerController::setHeight(std::int64_t value) {
-  const auto limited = std::clamp<std::int64_t>(value, kHeight.limit.lowest, kHeight.limit.highest);
-  setState(state().copyWith({.height = limited}));
-  return ref().read(mornel::settingsServiceProvider)->setInt(kHeight.key, limited);
-}
-
+mornel::Completion ResizerController::setWidth(std::int64_t value) { return setNumber(kWidthField, value); }
+mornel::Completion ResizerController::setHeight(std::int64_t value) { return setNumber(kHeightField, value); }
 mornel::Completion ResizerController::setPercent(std::int64_t value) {
-  const auto limited = std::clamp<std::int64_t>(value, kPercent.limit.lowest, kPercent.limit.highest);
-  setState(state().copyWith({.percent = limited}));
-  return ref().read(mornel::settingsServiceProvider)->setInt(kPercent.key, limited);
+  return setNumber(kPercentField, value);
 }
-
 mornel::Completion ResizerController::setJpgQuality(std::int64_t value) {
-  const auto limited = std::clamp<std::int64_t>(value, kQuality.limit.lowest, kQuality.limit.highest);
-  setState(state().copyWith({.jpgQuality = limited}));
-  return ref().read(mornel::settingsServiceProvider)->setInt(kQuality.key, limited);
+  return setNumber(kQualityField, value);
 }
 
 mornel::Future<RunCounts> ResizerController::apply() {
+  requireOwnerThread("apply");
   mornel::Promise<RunCounts> counts;
   auto result = counts.future();
-  const ResizerState& current = state();
-  if (current.files.empty() || current.phase == ResizerPhase::busy) {
+  const FileList files = state().files;
+  if (files.empty() || state().phase == ResizerPhase::busy) {
     counts.setValue({0, 0});
     return result;
   }
   // The test above and this switch run without a wait between them, so presses cannot start two runs.
-  std::vector<std::string> files = current.files;
-  setState(current.copyWith({.phase = ResizerPhase::busy}));
+  setState(state().copyWith({.phase = ResizerPhase::busy, .progress = RunProgress{0, files.size()}}));
 
-  const ResizerState& options = state();
+  mornel::Executor& ui = *ref().read(mornel::uiExecutorProvider);
+  // Called on the worker: the count reaches the state only through the UI thread.
+  auto onFileDone = [&ui, this, alive = alive_](std::size_t finished, std::size_t) {
+    ui.post([this, alive, finished] {
+      if (*alive) showProgress(finished);
+    });
+  };
   const auto runner = ref().read(resizeRunnerProvider);
-  running_ = runner(files, options.mode, narrow(options.width), narrow(options.height), narrow(options.percent),
-                    narrow(options.jpgQuality), RunControl{.stop = stop_.get_token(), .onFileStart = {}});
+  running_ =
+      runner(files.paths(), state().options,
+             RunControl{.stop = stop_.get_token(), .onFileStart = {}, .onFileDone = std::move(onFileDone)});
   running_.onComplete(
-      *ref().read(mornel::uiExecutorProvider),
-      [this, alive = alive_, files = std::move(files), counts = std::make_shared<mornel::Promise<RunCounts>>(
-                                                           std::move(counts))](const auto& run) {
+      ui, [this, alive = alive_, files,
+           counts = std::make_shared<mornel::Promise<RunCounts>>(std::move(counts))](const auto& run) {
         if (*alive) finishRun(files, run, *counts);
       });
   return result;
 }
 
-void ResizerController::finishRun(const std::vector<std::string>& files,
+void ResizerController::showProgress(std::size_t finished) {
+  if (state().phase != ResizerPhase::busy) return;
+  setState(state().copyWith({.progress = RunProgress{finished, state().progress.total}}));
+}
+
+void ResizerController::finishRun(const FileList& files,
                                   const mornel::Future<std::vector<ResizeOutcome>>& run,
                                   mornel::Promise<RunCounts>& counts) {
   std::vector<ResizeOutcome> outcomes;
@@ -158,19 +223,17 @@ void ResizerController::finishRun(const std::vector<std::string>& files,
       message = exception.what();
     } catch (...) {
     }
-    for (const auto& path : files) outcomes.push_back(ResizeOutcome{.path = path, .error = message});
+    for (const auto& path : files) outcomes.push_back(ResizeOutcome{.path = path, .message = message});
   } else {
     outcomes = run.get();
   }
-  OutcomeMap byPath;
   RunCounts tally{0, 0};
-  for (auto& outcome : outcomes) {
+  for (const auto& outcome : outcomes) {
     if (outcome.resized()) ++tally.first;
     if (outcome.failed()) ++tally.second;
-    byPath.put(std::move(outcome));
   }
   // Taken from the state as it is now, so option changes made during the run stay.
-  setState(state().copyWith({.outcomes = std::move(byPath), .phase = ResizerPhase::idle}));
+  setState(state().copyWith({.outcomes = OutcomeMap(std::move(outcomes)), .phase = ResizerPhase::idle}));
   running_ = {};
   counts.setValue(tally);
 }

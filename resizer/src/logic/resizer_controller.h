@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,17 +18,26 @@ namespace photo_scaler {
 // Files resized and files failed in one run.
 using RunCounts = std::pair<int, int>;
 
+// What addFiles did with the paths it was given: duplicates are neither added nor refused.
+struct AddedFiles {
+  std::size_t added = 0;
+  std::size_t refused = 0;  // new paths left out because the list was full (kMaxListedFiles)
+  friend bool operator==(const AddedFiles&, const AddedFiles&) = default;
+};
+
 // The only writer of the resizer state: restores it from the settings, writes every change back,
-// and runs the batch.
+// and runs the batch. Every operation belongs to the UI thread (checked in debug builds).
 class ResizerController : public mornel::Notifier<ResizerState> {
  public:
+  ResizerController();
   // Stops a run in progress after its current file and waits for it, so no worker outlives us.
   ~ResizerController() override;
 
   ResizerState build() override;
 
-  // Appends the paths not yet listed; names the file system treats as one file count once.
-  void addFiles(const std::vector<std::string>& paths);
+  // Appends the paths not yet listed; names the file system treats as one file count once. Once the
+  // list is full, the remaining new paths are refused; a full list still loads at the next start.
+  AddedFiles addFiles(const std::vector<std::string>& paths);
   void clearFiles();
 
   // Each limits its value, publishes it and completes when the setting is written.
@@ -38,15 +48,21 @@ class ResizerController : public mornel::Notifier<ResizerState> {
   mornel::Completion setJpgQuality(std::int64_t value);
 
   // Runs the batch over the listed files; (0, 0) at once when the list is empty or a run is busy.
+  // The state's progress counts the files finished, published after each one.
   mornel::Future<RunCounts> apply();
 
   static std::vector<std::string> _decodeFiles(const std::optional<std::string>& text);
 
  private:
-  void _saveFiles();
-  void finishRun(const std::vector<std::string>& files, const mornel::Future<std::vector<ResizeOutcome>>& run,
+  void _saveFiles(std::string text);
+  // Limits the value to its range, publishes it and stores it under its key.
+  mornel::Completion setNumber(const NumberField& number, std::int64_t value);
+  void showProgress(std::size_t finished);
+  void finishRun(const FileList& files, const mornel::Future<std::vector<ResizeOutcome>>& run,
                  mornel::Promise<RunCounts>& counts);
 
+  struct ListIndex;
+  std::unique_ptr<ListIndex> index_;
   std::stop_source stop_;
   mornel::Future<std::vector<ResizeOutcome>> running_;
   // Continuations posted to the UI thread check this before touching a controller that is gone.

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "l10n/app_strings.h"
+#include "logic/models.h"
+
+// How a file's outcome is put into words, for the results view and the command-line tool alike.
+namespace photo_scaler {
+
+// The colour role a text is drawn in; the view maps it to its theme.
+enum class TextTone { muted, primary, error };
+
+struct ToneText {
+  std::string text;
+  TextTone tone;
+  friend bool operator==(const ToneText&, const ToneText&) = default;
+};
+
+// The extension badge of a file without an outcome: photo.jpg gives "JPG", backup.tar.gz "GZ", a name
+// without an extension (or a dot only in front) the empty text. Upper-cases ASCII letters only.
+std::string _ext(const std::string& path);
+
+// The short text of an outcome: "4000×3000 → 1920×1440 · 2.5 MB → 600.0 KB · −76%",
+// "800×600 · already fits — kept", or the table's words for a missing, unsupported or failed file.
+// A failure's own message is not part of it: see failureMessage.
+std::string outcomeText(const AppStrings& strings, const ResizeOutcome& outcome);
+
+// The message of a failed outcome; nothing for the other kinds, missing and unsupported included.
+std::optional<std::string_view> failureMessage(const ResizeOutcome& outcome);
+
+// The second line of a file's row in the results: the badge while it has no outcome (muted), the
+// sizes of a resized file (primary), the kept note (muted), or why it failed (error).
+ToneText _subtitle(const AppStrings& strings, const std::string& path, const ResizeOutcome* outcome);
+
+}  // namespace photo_scaler

@@ -1,0 +1,82 @@
+#include "logic/outcome_text.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace photo_scaler {
+namespace {
+
+const AppStrings& english() { return appStringsFor(mornel::MornelLocale::en); }
+
+struct ExtCase {
+  const char* path;
+  const char* badge;
+  friend void PrintTo(const ExtCase& c, std::ostream* out) { *out << c.path; }
+};
+
+class ExtTest : public testing::TestWithParam<ExtCase> {};
+
+TEST_P(ExtTest, IsTheLastExtensionUpperCased) { EXPECT_EQ(_ext(GetParam().path), GetParam().badge); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExtTest,
+                         testing::Values(ExtCase{"/p/photo.jpg", "JPG"}, ExtCase{"/p/backup.tar.gz", "GZ"},
+                                         ExtCase{"/p/README", ""}, ExtCase{"/p/.hidden", ""},
+                                         ExtCase{"/p.d/scan", ""}, ExtCase{"/p/Shot.WebP", "WEBP"},
+                                         ExtCase{"/p/trailing.", ""}));
+
+struct SubtitleCase {
+  const char* what;
+  std::optional<ResizeOutcome> outcome;
+  ToneText subtitle;
+  friend void PrintTo(const SubtitleCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class SubtitleTest : public testing::TestWithParam<SubtitleCase> {};
+
+TEST_P(SubtitleTest, SaysWhatBecameOfTheFileInItsTone) {
+  const SubtitleCase& c = GetParam();
+  EXPECT_EQ(_subtitle(english(), "/p/photo.jpg", c.outcome ? &*c.outcome : nullptr), c.subtitle);
+}
+
+ResizeOutcome outcomeOf(OutcomeKind kind, std::string message = "") {
+  return {.path = "/p/photo.jpg", .kind = kind, .message = std::move(message)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SubtitleTest,
+    testing::Values(
+        SubtitleCase{"waiting", std::nullopt, {"JPG", TextTone::muted}},
+        SubtitleCase{"resized",
+                     ResizeOutcome{"/p/photo.jpg", OutcomeKind::resized, 2500000, 600000, 4000, 3000, 1920, 1440,
+                                   "", "/p/photo_1920x1440.jpg"},
+                     {"4000\u00d73000 \u2192 1920\u00d71440 \u00b7 2.5 MB \u2192 600.0 KB \u00b7 \u221276%",
+                      TextTone::primary}},
+        SubtitleCase{"kept",
+                     ResizeOutcome{"/p/photo.jpg", OutcomeKind::unchanged, 1234, 1234, 800, 600, 800, 600, "",
+                                   std::nullopt},
+                     {"800\u00d7600 \u00b7 already fits \u2014 kept", TextTone::muted}},
+        SubtitleCase{"unsupported", outcomeOf(OutcomeKind::unsupported),
+                     {"Not a supported image \u2014 skipped", TextTone::error}},
+        SubtitleCase{"missing", outcomeOf(OutcomeKind::missing), {"File not found", TextTone::error}},
+        SubtitleCase{"failed, without its message", outcomeOf(OutcomeKind::failed, "invalid PNG: bad CRC"),
+                     {"failed", TextTone::error}}));
+
+TEST(OutcomeTextTest, OnlyAFailureHasAMessageAndTheCodesStayAsStored) {
+  const ResizeOutcome failure = outcomeOf(OutcomeKind::failed, "invalid PNG: bad CRC");
+  EXPECT_EQ(failureMessage(failure), "invalid PNG: bad CRC");
+  EXPECT_EQ(failure.error(), "invalid PNG: bad CRC");
+  EXPECT_EQ(failureMessage(outcomeOf(OutcomeKind::missing)), std::nullopt);
+  EXPECT_EQ(outcomeOf(OutcomeKind::missing).error(), "missing");
+  EXPECT_EQ(outcomeOf(OutcomeKind::unsupported).error(), "unsupported");
+  EXPECT_EQ(outcomeOf(OutcomeKind::unchanged).error(), std::nullopt);
+}
+
+TEST(OutcomeTextTest, UsesTheGivenLanguage) {
+  EXPECT_EQ(outcomeText(appStringsFor(mornel::MornelLocale::de), outcomeOf(OutcomeKind::missing)),
+            "Datei nicht gefunden");
+}
+
+}  // namespace
+}  // namespace photo_scaler
