@@ -60,10 +60,7 @@ MornelAboutDialog::MornelAboutDialog(ProviderContainer& root, QWidget* parent) :
   auto* link = new QLabel(this);
   link->setObjectName(QStringLiteral("aboutLink"));
   setTextStyle(*link, TextStyle::bodyMedium);
-  setTextTone(*link, TextTone::accent);
-  QFont linkFont = link->font();
-  linkFont.setUnderline(true);
-  link->setFont(linkFont);
+  setTextTone(*link, TextTone::link);
   link->setText(qs(spec.website));
   link->setCursor(Qt::PointingHandCursor);
   link->setToolTip(linkUrl_);
@@ -79,9 +76,9 @@ MornelAboutDialog::MornelAboutDialog(ProviderContainer& root, QWidget* parent) :
   auto* buttons = new QDialogButtonBox(this);
   auto* licences = buttons->addButton(qs(strings.licences), QDialogButtonBox::ActionRole);
   licences->setObjectName(QStringLiteral("licencesButton"));
-  licences->setProperty("mornelButton", QStringLiteral("text"));
+  setButtonKind(*licences, ButtonKind::text);
   auto* close = buttons->addButton(QDialogButtonBox::Close);
-  close->setProperty("mornelButton", QStringLiteral("text"));
+  setButtonKind(*close, ButtonKind::text);
   connect(licences, &QPushButton::clicked, this, &MornelAboutDialog::showLicences);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   column->addWidget(buttons);
@@ -126,6 +123,7 @@ void MornelAboutDialog::showLicences() {
   list->setFixedWidth(220);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+  setButtonKind(*buttons->button(QDialogButtonBox::Close), ButtonKind::text);
   connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   auto* row = new QHBoxLayout;
   row->addWidget(list);

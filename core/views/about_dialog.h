@@ -15,6 +15,8 @@ namespace mornel {
 // Object names for tests: aboutName, aboutVersion, aboutLink, aboutFreeNote, aboutLegal,
 // licencesButton; the Close action is the button box's standard Close button.
 class MornelAboutDialog final : public QDialog {
+  Q_OBJECT
+
  public:
   explicit MornelAboutDialog(ProviderContainer& root, QWidget* parent = nullptr);
 

@@ -72,7 +72,9 @@ MornelApp::MornelApp(ProviderContainer& root, std::unique_ptr<QtExecutor> execut
   setObjectName(QStringLiteral("mornelApp"));
   // One look on every platform, drawn from the theme's roles.
   if (QApplication::style()->name() != QLatin1String("fusion")) QApplication::setStyle(QStringLiteral("Fusion"));
-  baseFont_ = QApplication::font();
+  // The platform's font, as the process started: a later root view must not build on the last one's.
+  static const QFont platformFont = QApplication::font();
+  baseFont_ = platformFont;
   baseFont_.setPixelSize(textStyleMetrics(TextStyle::bodyMedium).pixelSize);
 
   new SystemAppearanceWatcher(

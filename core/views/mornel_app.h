@@ -25,6 +25,8 @@ using HomeBuilder = std::function<QWidget*(ProviderContainer& root, QWidget* par
 // and holds the home screen. It owns the root scope: on destruction the views go first, then
 // the root scope, whose settings store finishes its writes.
 class MornelApp final : public QWidget {
+  Q_OBJECT
+
  public:
   MornelApp(ProviderContainer& root, std::unique_ptr<QtExecutor> executor, const HomeBuilder& home,
             PlatformBrightness platformBrightness, QWidget* parent);

@@ -1,5 +1,6 @@
 #include "qt_theme.h"
 
+#include <QFontInfo>
 #include <QStyle>
 #include <QWidget>
 #include <array>
@@ -10,17 +11,16 @@ namespace {
 
 struct TextStyleRow {
   TextStyle style;
-  const char* name;
   TextStyleMetrics metrics;
 };
 
 constexpr std::array<TextStyleRow, 6> kTextStyles = {{
-    {TextStyle::bodySmall, "bodySmall", {12, 400}},
-    {TextStyle::bodyMedium, "bodyMedium", {14, 400}},
-    {TextStyle::labelSmall, "labelSmall", {11, 500}},
-    {TextStyle::labelMedium, "labelMedium", {12, 500}},
-    {TextStyle::titleMedium, "titleMedium", {16, 500}},
-    {TextStyle::titleLarge, "titleLarge", {22, 400}},
+    {TextStyle::bodySmall, {12, 400}},
+    {TextStyle::bodyMedium, {14, 400}},
+    {TextStyle::labelSmall, {11, 500}},
+    {TextStyle::labelMedium, {12, 500}},
+    {TextStyle::titleMedium, {16, 500}},
+    {TextStyle::titleLarge, {22, 400}},
 }};
 
 const TextStyleRow& rowOf(TextStyle style) {
@@ -36,6 +36,8 @@ const char* toneName(TextTone tone) {
       return "muted";
     case TextTone::accent:
       return "accent";
+    case TextTone::link:
+      return "link";
     case TextTone::error:
       return "error";
     case TextTone::normal:
@@ -79,18 +81,14 @@ QColor qColor(Argb argb) { return QColor::fromRgba(argb); }
 
 TextStyleMetrics textStyleMetrics(TextStyle style) { return rowOf(style).metrics; }
 
-QFont styledFont(const QFont& base, TextStyle style) {
-  const auto metrics = textStyleMetrics(style);
-  QFont font(base);
-  font.setPixelSize(metrics.pixelSize);
-  font.setWeight(QFont::Weight(metrics.weight));
-  return font;
-}
 
 void setTextStyle(QWidget& widget, TextStyle style) {
-  setMark(widget, "mornelTextStyle", rowOf(style).name);
-  // Widgets that paint text themselves read the font, not the style sheet.
-  widget.setFont(styledFont(widget.font(), style));
+  // Only size and weight are set, so the family still follows the application font (CJK).
+  const auto metrics = textStyleMetrics(style);
+  QFont font;
+  font.setPixelSize(metrics.pixelSize);
+  font.setWeight(QFont::Weight(metrics.weight));
+  widget.setFont(font);
 }
 
 void setTextTone(QWidget& widget, TextTone tone) { setMark(widget, "mornelTone", toneName(tone)); }
@@ -98,6 +96,11 @@ void setTextTone(QWidget& widget, TextTone tone) { setMark(widget, "mornelTone",
 void setSurface(QWidget& widget, Surface surface) {
   widget.setAttribute(Qt::WA_StyledBackground);
   setMark(widget, "mornelSurface", surfaceName(surface));
+}
+
+void setButtonKind(QWidget& button, ButtonKind kind) {
+  const char* names[] = {"outlined", "filled", "text"};
+  setMark(button, "mornelButton", names[static_cast<int>(kind)]);
 }
 
 QPalette mornelPalette(const ColorScheme& s) {
@@ -136,17 +139,12 @@ QPalette mornelPalette(const ColorScheme& s) {
 
 QString mornelStyleSheet(const ColorScheme& s) {
   QString sheet;
-  for (const auto& row : kTextStyles) {
-    sheet += QStringLiteral("[mornelTextStyle=\"%1\"] { font-size: %2px; font-weight: %3; }\n")
-                 .arg(QLatin1String(row.name))
-                 .arg(row.metrics.pixelSize)
-                 .arg(row.metrics.weight);
-  }
   const std::array<std::pair<const char*, Argb>, 4> tones = {{
       {"normal", s.onSurface}, {"muted", s.outline}, {"accent", s.primary}, {"error", s.error}}};
   for (const auto& [name, argb] : tones) {
     sheet += QStringLiteral("[mornelTone=\"%1\"] { color: %2; }\n").arg(QLatin1String(name), css(argb));
   }
+  sheet += QStringLiteral("[mornelTone=\"link\"] { color: %1; text-decoration: underline; }\n").arg(css(s.primary));
   sheet += QStringLiteral(
                "[mornelSurface=\"page\"] { background-color: %1; }\n"
                "[mornelSurface=\"header\"] { background-color: %2; }\n"
@@ -182,13 +180,15 @@ QString mornelStyleSheet(const ColorScheme& s) {
                .arg(css(s.outline), css(s.onSurface), css(s.primary), css(s.onPrimary), css(s.onSurface, 0.12),
                     css(s.onSurface, 0.38));
   sheet += QStringLiteral(
-               "QMenu { background-color: %1; color: %2; border: 1px solid %3; border-radius: 4px; padding: 8px 0px; }\n"
+               "QMenu { background-color: %1; color: %2; border: 1px solid %3; border-radius: 4px; padding: 8px 0px;"
+               " min-width: 112px; }\n"
                "QMenu::item { height: 48px; padding: 0px 24px 0px 12px; font-size: 14px; }\n"
                "QMenu::item:selected { background-color: %4; }\n"
                "QMenu::indicator { width: 18px; height: 18px; padding-left: 8px; }\n"
                "QToolTip { background-color: %5; color: %6; border: none; border-radius: 4px; padding: 4px 8px;"
                " font-size: 12px; }\n"
-               "QDialog { background-color: %7; }\n")
+               "QDialog { background-color: %7; }\n"
+               "QDialogButtonBox { dialogbuttonbox-buttons-have-icons: 0; }\n")
                .arg(css(s.surfaceContainer), css(s.onSurface), css(s.outlineVariant, 0.5),
                     css(s.onSurface, 0.08), css(s.inverseSurface), css(s.onInverseSurface),
                     css(s.surfaceContainerHigh));
@@ -200,22 +200,26 @@ QString mornelStyleSheet(const ColorScheme& s) {
 namespace mornel {
 
 QFont languageFont(const QFont& base, MornelLocale locale) {
-  QString cjk;
+  // Han characters differ between the three, so each language puts a family with its own forms
+  // first (Noto CJK on Linux, the system's own on Windows): as mere fall-backs after the base
+  // family Qt would draw Korean Hanja in the Chinese face. Their Latin letters serve as well.
+  QStringList cjk;
   switch (locale) {
     case MornelLocale::zh:
-      cjk = QStringLiteral("Noto Sans CJK SC");
+      cjk = {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei UI")};
       break;
     case MornelLocale::ja:
-      cjk = QStringLiteral("Noto Sans CJK JP");
+      cjk = {QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI")};
       break;
     case MornelLocale::ko:
-      cjk = QStringLiteral("Noto Sans CJK KR");
+      cjk = {QStringLiteral("Noto Sans CJK KR"), QStringLiteral("Malgun Gothic")};
       break;
     default:
       return base;
   }
   QFont font(base);
-  font.setFamilies({base.family(), cjk});
+  // The family actually drawn, not an alias such as "Sans Serif" that the list would skip.
+  font.setFamilies(cjk + QStringList{QFontInfo(base).family()});
   return font;
 }
 

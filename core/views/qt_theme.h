@@ -23,14 +23,12 @@ struct TextStyleMetrics {
 
 TextStyleMetrics textStyleMetrics(TextStyle style);
 
-// `base` (family and hinting) at the style's size and weight.
-QFont styledFont(const QFont& base, TextStyle style);
-
 // The colour role a text is painted in.
 enum class TextTone {
   normal,  // on-surface
   muted,   // outline: secondary texts and marks
-  accent,  // primary: section headers, links
+  accent,  // primary: section headers
+  link,    // primary and underlined
   error,
 };
 
@@ -41,10 +39,21 @@ enum class Surface {
   card,    // surface-container-low, radius 12, outline-variant border at alpha 0.5
 };
 
-// The generated style sheet gives widgets marked with these their font, colour or background.
+// Gives the widget the style's size and weight; the family follows the application font. Set it
+// before any other font change of the widget (bold, underline), which it would replace.
 void setTextStyle(QWidget& widget, TextStyle style);
+
+// The three button looks, all with radius 10.
+enum class ButtonKind {
+  outlined,  // every QPushButton unless marked otherwise
+  filled,    // primary fill: the one main action of a screen
+  text,      // no border: dialog actions
+};
+
+// The generated style sheet gives widgets marked with these their colour, background or look.
 void setTextTone(QWidget& widget, TextTone tone);
 void setSurface(QWidget& widget, Surface surface);
+void setButtonKind(QWidget& button, ButtonKind kind);
 
 // The application palette of a scheme.
 QPalette mornelPalette(const ColorScheme& scheme);

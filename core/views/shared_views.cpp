@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "qt_theme.h"
@@ -41,17 +42,30 @@ void MornelLogo::paintEvent(QPaintEvent*) {
   painter.drawText(square, Qt::AlignCenter, QStringLiteral("M"));
 }
 
+ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+QString ElidedLabel::shownText() const {
+  return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  style()->drawItemText(&painter, contentsRect(), int(alignment()) | Qt::TextSingleLine, palette(), isEnabled(),
+                        shownText(), foregroundRole());
+}
+
 MornelSectionHeader::MornelSectionHeader(const QString& title, QWidget* trailing, QWidget* parent)
-    : QWidget(parent), title_(title), label_(new QLabel(this)) {
+    : QWidget(parent), title_(title), label_(new ElidedLabel(this)) {
   setTextStyle(*label_, TextStyle::labelMedium);
   setTextTone(*label_, TextTone::accent);
   QFont font = label_->font();
   font.setWeight(QFont::Bold);
   font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
   label_->setFont(font);
-  // The label may shrink below its text; the ellipsis takes over.
-  label_->setMinimumWidth(0);
-  label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -61,32 +75,14 @@ MornelSectionHeader::MornelSectionHeader(const QString& title, QWidget* trailing
     trailing->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(trailing, 0);
   }
-  updateShownText();
+  setTitle(title);
 }
 
 void MornelSectionHeader::setTitle(const QString& title) {
   title_ = title;
-  updateShownText();
-}
-
-QString MornelSectionHeader::shownText() const { return label_->text(); }
-
-void MornelSectionHeader::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  updateShownText();
-}
-
-void MornelSectionHeader::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) updateShownText();
-}
-
-void MornelSectionHeader::updateShownText() {
-  const QString upper = title_.toUpper();
-  label_->setAccessibleName(upper);
-  label_->setToolTip(QString());
-  const QString shown = label_->fontMetrics().elidedText(upper, Qt::ElideRight, label_->width());
-  label_->setText(label_->width() > 0 ? shown : upper);
+  // Upper case only at display: the title itself is kept as given.
+  label_->setText(title.toUpper());
+  label_->setAccessibleName(title.toUpper());
 }
 
 MornelEmptyState::MornelEmptyState(ProviderContainer& root, MornelIcon icon, QWidget* parent)

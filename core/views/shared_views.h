@@ -9,8 +9,25 @@
 
 namespace mornel {
 
+// One line of text that is cut with an ellipsis when its width runs short; text() stays whole.
+class ElidedLabel final : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit ElidedLabel(QWidget* parent = nullptr);
+
+  // The text as drawn at the current width.
+  QString shownText() const;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
 // The brand mark: a rounded square in a primary → tertiary gradient with the letter M.
 class MornelLogo final : public QWidget {
+  Q_OBJECT
+
  public:
   MornelLogo(ProviderContainer& root, int size, QWidget* parent = nullptr);
 
@@ -26,6 +43,8 @@ class MornelLogo final : public QWidget {
 // A section's title, upper-cased and in primary, on one line with an ellipsis, and a control
 // kept at its own size at the right end.
 class MornelSectionHeader final : public QWidget {
+  Q_OBJECT
+
  public:
   // Takes ownership of `trailing`.
   MornelSectionHeader(const QString& title, QWidget* trailing, QWidget* parent = nullptr);
@@ -33,21 +52,17 @@ class MornelSectionHeader final : public QWidget {
   void setTitle(const QString& title);
   QString title() const { return title_; }
   // The text as shown: upper case, cut with an ellipsis when the width runs short.
-  QString shownText() const;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void changeEvent(QEvent* event) override;
+  QString shownText() const { return label_->shownText(); }
 
  private:
-  void updateShownText();
-
   QString title_;
-  QLabel* label_;
+  ElidedLabel* label_;
 };
 
 // Fills an area that has nothing to show yet: a large symbol, a headline and a message.
 class MornelEmptyState final : public QWidget {
+  Q_OBJECT
+
  public:
   MornelEmptyState(ProviderContainer& root, MornelIcon icon, QWidget* parent = nullptr);
 

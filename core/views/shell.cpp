@@ -143,10 +143,9 @@ QWidget* MornelShell::buildHeader() {
   setSurface(*header, Surface::header);
   header->setFixedHeight(56);
 
-  name_ = new QLabel(header);
+  name_ = new ElidedLabel(header);
   name_->setObjectName(QStringLiteral("appName"));
   setTextStyle(*name_, TextStyle::titleMedium);
-  name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   version_ = new QLabel(header);
   version_->setObjectName(QStringLiteral("appVersion"));
   setTextStyle(*version_, TextStyle::bodySmall);
@@ -186,7 +185,7 @@ QWidget* MornelShell::buildHeader() {
   row->setSpacing(0);
   row->addWidget(new MornelLogo(root_, 26, header));
   row->addSpacing(10);
-  row->addWidget(name_, 0);
+  row->addWidget(name_, 0, Qt::AlignVCenter);
   row->addSpacing(8);
   row->addWidget(version_, 0, Qt::AlignVCenter);
   row->addStretch(1);

@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace mornel {
 
+class ElidedLabel;
 class MornelLogo;
 class FooterBar;
 
@@ -22,6 +23,8 @@ class FooterBar;
 // Object names for tests: themeButton, languageButton, overflowButton, languageMenu,
 // overflowMenu, aboutAction, appName, appVersion, footer.
 class MornelShell final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit MornelShell(ProviderContainer& root, QWidget* parent = nullptr);
 
@@ -37,7 +40,7 @@ class MornelShell final : public QWidget {
   void refresh();
 
   ProviderContainer& root_;
-  QLabel* name_;
+  ElidedLabel* name_;
   QLabel* version_;
   QToolButton* themeButton_;
   QToolButton* languageButton_;

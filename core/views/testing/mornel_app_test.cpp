@@ -1,9 +1,16 @@
 #include "mornel_app_test.h"
 
+#include <QDir>
+#include <QPainter>
+#include <QTest>
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
+#include "app/app_providers.h"
 #include "app/locale_controller.h"
+#include "services/settings.h"
 #include "app/url_opener_provider.h"
 #include "shell.h"
 #include "ui/active_theme.h"
@@ -67,6 +74,42 @@ void MornelAppTest::stop() {
   window_.reset();
   app_ = nullptr;
   QApplication::processEvents();
+}
+
+void MornelAppTest::settle() { QTest::qWait(300); }
+
+void MornelAppTest::saveScreenshot(const QString& name, const std::vector<QWidget*>& popups) {
+  const QString folder = qEnvironmentVariable("PHOTO_SCALER_SCREENSHOTS");
+  ASSERT_FALSE(folder.isEmpty());
+  settle();
+  // The canvas grows to hold pop-ups that reach past the window, as a menu taller than it does.
+  QRect canvas = window_->rect();
+  std::vector<std::pair<QPoint, QPixmap>> layers;
+  for (QWidget* popup : popups) {
+    const QPoint at = window_->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0)));
+    layers.emplace_back(at, popup->grab());
+    canvas |= QRect(at, popup->size());
+  }
+  QPixmap shot(canvas.size() * window_->devicePixelRatioF());
+  shot.setDevicePixelRatio(window_->devicePixelRatioF());
+  shot.fill(Qt::transparent);
+  {
+    QPainter painter(&shot);
+    painter.translate(-canvas.topLeft());
+    painter.drawPixmap(0, 0, window_->grab());
+    for (const auto& [at, picture] : layers) painter.drawPixmap(at, picture);
+  }
+  const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+  EXPECT_TRUE(shot.save(file)) << file.toStdString();
+}
+
+std::optional<std::string> MornelAppTest::storedString(const std::string& key) {
+  if (app_ != nullptr) {
+    if (auto* store = dynamic_cast<JsonSettingsService*>(root().read(settingsServiceProvider).get())) store->flush();
+  }
+  const auto stored = nlohmann::json::parse(storedSettingsText(), nullptr, false);
+  if (!stored.is_object() || !stored.contains(key) || !stored[key].is_string()) return std::nullopt;
+  return stored[key].get<std::string>();
 }
 
 std::filesystem::path MornelAppTest::settingsFile() const { return dataDir_.path() / specId_ / "settings.json"; }

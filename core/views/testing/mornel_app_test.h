@@ -60,6 +60,8 @@ class MornelAppTest : public ::testing::Test {
   std::filesystem::path settingsFile() const;
   // settings.json as text, empty when there is none.
   std::string storedSettingsText() const;
+  // A string stored in settings.json once every write started so far has ended; nothing when absent.
+  std::optional<std::string> storedString(const std::string& key);
 
   // The widget or object with this object name in the window (or any top-level window, for
   // dialogs and menus); fails the test when there is none.
@@ -74,6 +76,20 @@ class MornelAppTest : public ::testing::Test {
     ADD_FAILURE() << "no " << objectName.toStdString();
     return nullptr;
   }
+
+  // Lets animations (the 200 ms theme fade) and queued work finish.
+  static void settle();
+
+  // Saves the window, with any open pop-ups (menus, dialogs) drawn over it where they stand, as
+  // <name>.png in the folder named by PHOTO_SCALER_SCREENSHOTS (scripts/screenshots.sh sets it).
+  void saveScreenshot(const QString& name, const std::vector<QWidget*>& popups = {});
+
+  // Skips the calling test unless screenshots are asked for.
+#define REQUIRE_SCREENSHOTS()                                                                  \
+  do {                                                                                         \
+    if (qEnvironmentVariableIsEmpty("PHOTO_SCALER_SCREENSHOTS"))                               \
+      GTEST_SKIP() << "screenshots are rendered by scripts/screenshots.sh (PHOTO_SCALER_SCREENSHOTS)"; \
+  } while (0)
 
   // The links the frame asked to open, in order.
   std::vector<std::string> openedUrls() const { return *openedUrls_; }
