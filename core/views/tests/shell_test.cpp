@@ -8,6 +8,7 @@
 #include <QGlyphRun>
 #include <QTextLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -196,7 +197,11 @@ TEST_F(ShellTest, LanguageSwitchChangesTheFrameTheFooterLinkAndQtsOwnTexts) {
   auto* dialog = find<MornelAboutDialog>("aboutDialog");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close)->text(), "Schließen");
-  EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "&Copy"), "&Kopieren");
+  QLineEdit field;
+  std::unique_ptr<QMenu> fieldMenu(field.createStandardContextMenu());
+  QStringList entries;
+  for (QAction* action : fieldMenu->actions()) entries << action->text();
+  EXPECT_TRUE(entries.contains("&Kopieren\tStrg+C")) << entries.join(", ").toStdString();
 }
 
 TEST_F(ShellTest, LanguagesWithoutAQtCatalogKeepQtsTextsInEnglish) {
