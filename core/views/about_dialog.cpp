@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -102,13 +103,18 @@ void MornelAboutDialog::showLicences() {
   dialog->setObjectName(QStringLiteral("licencesDialog"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(qs(root_.read(mornelShellStringsProvider).licences));
-  dialog->resize(760, 520);
+  dialog->resize(900, 560);
 
   auto* list = new QListWidget(dialog);
   list->setObjectName(QStringLiteral("licenceList"));
   auto* text = new QPlainTextEdit(dialog);
   text->setObjectName(QStringLiteral("licenceText"));
   text->setReadOnly(true);
+  // The texts come laid out in fixed-width columns.
+  text->setLineWrapMode(QPlainTextEdit::NoWrap);
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  fixed.setPixelSize(textStyleMetrics(TextStyle::bodySmall).pixelSize);
+  text->setFont(fixed);
   for (const auto& component : thirdPartyComponents()) {
     auto* item = new QListWidgetItem(component.name, list);
     item->setData(Qt::UserRole, component.licenceFile);
@@ -120,7 +126,7 @@ void MornelAboutDialog::showLicences() {
     text->setPlainText(file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
   });
   list->setCurrentRow(0);
-  list->setFixedWidth(220);
+  list->setFixedWidth(200);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
   setButtonKind(*buttons->button(QDialogButtonBox::Close), ButtonKind::text);

@@ -179,6 +179,14 @@ QString mornelStyleSheet(const ColorScheme& s) {
                "QLineEdit:disabled, QSpinBox:disabled { border-color: %5; color: %6; }\n")
                .arg(css(s.outline), css(s.onSurface), css(s.primary), css(s.onPrimary), css(s.onSurface, 0.12),
                     css(s.onSurface, 0.38));
+  // Lists: outlined like the text fields; the selection in the secondary container, as the
+  // design system marks a chosen item.
+  sheet += QStringLiteral(
+               "QListView, QTreeView, QTableView { border: 1px solid %1; border-radius: 10px; padding: 4px;"
+               " background-color: transparent; selection-background-color: %2; selection-color: %3; }\n"
+               "QListView::item { padding: 4px 8px; border-radius: 6px; }\n"
+               "QListView::item:selected { background-color: %2; color: %3; }\n")
+               .arg(css(s.outlineVariant), css(s.secondaryContainer), css(s.onSecondaryContainer));
   sheet += QStringLiteral(
                "QMenu { background-color: %1; color: %2; border: 1px solid %3; border-radius: 4px; padding: 8px 0px;"
                " min-width: 112px; }\n"

@@ -1,5 +1,7 @@
 // Renders the frame's states for docs/ (scripts/screenshots.sh); skipped in ordinary test runs.
+#include <QDialog>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -53,6 +55,16 @@ TEST_F(FrameScreenshotTest, AboutDialog) {
   saveScreenshot("frame-about-de", {find<MornelAboutDialog>("aboutDialog")});
   pressTheme(2);
   saveScreenshot("frame-about-de-dark", {find<MornelAboutDialog>("aboutDialog")});
+  find<QPushButton>("licencesButton")->click();
+  settle();
+  saveScreenshot("frame-licences-de-dark", {find<QDialog>("licencesDialog")});
+}
+
+TEST_F(FrameScreenshotTest, NarrowestWindowInRussian) {
+  start();
+  chooseLanguage(QStringLiteral("Русский"));
+  window().resize(window().minimumSize());
+  saveScreenshot("frame-minimum-ru");
 }
 
 }  // namespace
