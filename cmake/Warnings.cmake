@@ -34,3 +34,18 @@ function(photo_scaler_win32_layer library)
     photo_scaler_test_suite(${ARG_TESTS} DIRECTORY tests/win32 LIBS ${library})
   endif()
 endfunction()
+
+# A widget-test executable: like photo_scaler_test_suite, with a QApplication made by the shared
+# test main (link mornel_views_testing) and Qt's offscreen platform, so no display is needed.
+function(photo_scaler_qt_test_suite name)
+  cmake_parse_arguments(ARG "" "DIRECTORY" "LIBS" ${ARGN})
+  if(NOT ARG_DIRECTORY)
+    set(ARG_DIRECTORY tests)
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIRECTORY}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest)
+  photo_scaler_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PHOTO_SCALER_TESTDATA=${PHOTO_SCALER_TESTDATA}")
+endfunction()

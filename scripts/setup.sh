@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only those missing. Idempotent.
-# Usage: scripts/setup.sh GROUP...   (groups: build test windows bench)
+# Usage: scripts/setup.sh GROUP...   (groups: build desktop test windows bench)
 set -euo pipefail
 
 declare -A groups=(
   [build]="cmake ninja-build g++ pkg-config libjpeg62-turbo-dev libpng-dev zlib1g-dev libwebp-dev libgif-dev libtiff-dev libopenexr-dev libstb-dev nlohmann-json3-dev"
+  # The desktop program: Qt 6 Widgets, SVG and D-Bus, Qt's own translations, the CJK fonts, and a
+  # virtual display for the screenshots.
+  [desktop]="qt6-base-dev qt6-svg-dev qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk xvfb xauth"
   # Independent tools that check our outputs, and clang for the fuzz target.
   [test]="googletest libgtest-dev libgmock-dev libjpeg-turbo-progs webp pngcheck python3 python3-pil clang libclang-rt-14-dev"
   [windows]="g++-mingw-w64-x86-64-posix googletest wine64 xvfb xauth"

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 preset=release
 [[ "${1:-}" == "--sanitize" ]] && preset=sanitize
 
-scripts/setup.sh build test
+scripts/setup.sh build desktop test
 cmake --preset "$preset" -DPHOTO_SCALER_TESTS=ON >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset"

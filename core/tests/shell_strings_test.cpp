@@ -22,51 +22,53 @@ struct ShellCase {
   std::string_view freeNote;
   std::string_view tagline;
   std::string_view feedbackLabel;
+  std::string_view licences;
+  std::string_view showMenu;
 };
 
 // The long dash is U+2014; Spanish and Italian use a colon instead, Chinese and Japanese the ideographic
 // comma and full stop.
 const ShellCase kShellCases[] = {
     {MornelLocale::en, "Switch to dark", "About", "This utility is free to use and share.",
-     "utilities for your PC", "Feedback on mornel.example"},
+     "utilities for your PC", "Feedback on mornel.example", "Licences", "Show menu"},
     {MornelLocale::ru, "Включить тёмную тему", "О программе",
      "Эта утилита бесплатна \u2014 пользуйтесь и делитесь.", "утилиты для ПК",
-     "Обратная связь на mornel.example"},
+     "Обратная связь на mornel.example", "Лицензии", "Показать меню"},
     {MornelLocale::id, "Beralih ke tema gelap", "Tentang", "Alat ini gratis \u2014 gunakan dan bagikan.",
-     "alat untuk PC Anda", "Masukan di mornel.example"},
+     "alat untuk PC Anda", "Masukan di mornel.example", "Lisensi", "Tampilkan menu"},
     {MornelLocale::cs, "Přepnout na tmavé téma", "O aplikaci",
      "Tento nástroj je zdarma \u2014 používejte a sdílejte.", "nástroje pro váš PC",
-     "Zpětná vazba na mornel.example"},
+     "Zpětná vazba na mornel.example", "Licence", "Zobrazit nabídku"},
     {MornelLocale::de, "Zum dunklen Design wechseln", "Über",
      "Dieses Werkzeug ist kostenlos \u2014 nutzen und weitergeben.", "Werkzeuge für Ihren PC",
-     "Feedback auf mornel.example"},
+     "Feedback auf mornel.example", "Lizenzen", "Menü anzeigen"},
     {MornelLocale::es, "Cambiar a tema oscuro", "Acerca de", "Esta utilidad es gratuita: úsala y compártela.",
-     "utilidades para tu PC", "Comentarios en mornel.example"},
+     "utilidades para tu PC", "Comentarios en mornel.example", "Licencias", "Mostrar menú"},
     {MornelLocale::fr, "Passer au thème sombre", "À propos",
      "Cet utilitaire est gratuit \u2014 utilisez-le et partagez-le.", "utilitaires pour votre PC",
-     "Votre avis sur mornel.example"},
+     "Votre avis sur mornel.example", "Licences", "Afficher le menu"},
     {MornelLocale::it, "Passa al tema scuro", "Informazioni",
      "Questa utility è gratuita: usala e condividila.", "utility per il tuo PC",
-     "Feedback su mornel.example"},
+     "Feedback su mornel.example", "Licenze", "Mostra menu"},
     {MornelLocale::nl, "Naar donker thema", "Over", "Dit hulpmiddel is gratis \u2014 gebruik en deel het.",
-     "hulpmiddelen voor je pc", "Feedback op mornel.example"},
+     "hulpmiddelen voor je pc", "Feedback op mornel.example", "Licenties", "Menu tonen"},
     {MornelLocale::pl, "Przełącz na ciemny motyw", "O programie",
      "To narzędzie jest bezpłatne \u2014 korzystaj i udostępniaj.", "narzędzia dla Twojego komputera",
-     "Opinie na mornel.example"},
+     "Opinie na mornel.example", "Licencje", "Pokaż menu"},
     {MornelLocale::pt, "Mudar para o tema escuro", "Sobre",
      "Este utilitário é gratuito \u2014 use e compartilhe.", "utilitários para o seu PC",
-     "Comentários em mornel.example"},
+     "Comentários em mornel.example", "Licenças", "Mostrar menu"},
     {MornelLocale::sv, "Byt till mörkt tema", "Om", "Det här verktyget är gratis \u2014 använd och dela det.",
-     "verktyg för din dator", "Återkoppling på mornel.example"},
+     "verktyg för din dator", "Återkoppling på mornel.example", "Licenser", "Visa meny"},
     {MornelLocale::tr, "Koyu temaya geç", "Hakkında", "Bu araç ücretsizdir \u2014 kullanın ve paylaşın.",
-     "PC'niz için araçlar", "mornel.example üzerinden geri bildirim"},
+     "PC'niz için araçlar", "mornel.example üzerinden geri bildirim", "Lisanslar", "Menüyü göster"},
     {MornelLocale::zh, "切换到深色主题", "关于", "本工具免费使用\uFF0C欢迎分享\u3002", "为你的电脑提供的工具",
-     "在 mornel.example 上反馈"},
+     "在 mornel.example 上反馈", "许可证", "显示菜单"},
     {MornelLocale::ja, "ダークテーマに切り替え", "このアプリについて",
      "このツールは無料です\u3002ぜひ使って共有してください\u3002", "PCのためのツール",
-     "mornel.example でフィードバック"},
+     "mornel.example でフィードバック", "ライセンス", "メニューを表示"},
     {MornelLocale::ko, "어두운 테마로 전환", "정보", "이 도구는 무료입니다 \u2014 사용하고 공유하세요.",
-     "PC를 위한 도구", "mornel.example에서 피드백"},
+     "PC를 위한 도구", "mornel.example에서 피드백", "라이선스", "메뉴 표시"},
 };
 
 TEST(ShellStringsTest, EveryLanguageReadsAsWrittenWithTheHostInTheFeedbackLabel) {
@@ -78,6 +80,8 @@ TEST(ShellStringsTest, EveryLanguageReadsAsWrittenWithTheHostInTheFeedbackLabel)
     EXPECT_EQ(strings.freeNote, c.freeNote);
     EXPECT_EQ(strings.tagline, c.tagline);
     EXPECT_EQ(strings.feedbackLabel, c.feedbackLabel);
+    EXPECT_EQ(strings.licences, c.licences);
+    EXPECT_EQ(strings.showMenu, c.showMenu);
   }
 }
 
@@ -85,12 +89,13 @@ TEST(ShellStringsTest, WholeRecordsInTheirFieldOrder) {
   EXPECT_EQ(mornelShellStringsFor(MornelLocale::en, kHost),
             (MornelShellStrings{"Switch to dark", "Switch to system", "Switch to light", "Interface language",
                                 "About", "This utility is free to use and share.", "utilities for your PC",
-                                "Feedback on mornel.example"}));
+                                "Feedback on mornel.example", "Licences", "Show menu"}));
   EXPECT_EQ(mornelShellStringsFor(MornelLocale::ja, kHost),
             (MornelShellStrings{"ダークテーマに切り替え", "システムテーマ", "ライトテーマに切り替え",
                                 "インターフェース言語", "このアプリについて",
                                 "このツールは無料です\u3002ぜひ使って共有してください\u3002",
-                                "PCのためのツール", "mornel.example でフィードバック"}));
+                                "PCのためのツール", "mornel.example でフィードバック", "ライセンス",
+                                "メニューを表示"}));
 }
 
 TEST(ShellStringsTest, UnknownLanguageValueGetsTheEnglishRecord) {

@@ -20,6 +20,17 @@ void OpenRedirectedConsole() {
   std::ios::sync_with_stdio(true);
 }
 
+void AttachDiagnosticsConsole() {
+  if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+    FILE* reopened = nullptr;
+    freopen_s(&reopened, "CONOUT$", "w", stdout);
+    freopen_s(&reopened, "CONOUT$", "w", stderr);
+    std::ios::sync_with_stdio(true);
+    return;
+  }
+  if (IsDebuggerPresent()) OpenRedirectedConsole();
+}
+
 std::vector<std::string> EntrypointArguments() { return ArgumentsOfCommandLine(GetCommandLineW()); }
 
 std::vector<std::string> ArgumentsOfCommandLine(const wchar_t* commandLine) {

@@ -5,6 +5,10 @@
 
 namespace host {
 
+// Where a GUI program's diagnostics go: the console of the program that started it; under a
+// debugger without one, a console of its own (OpenRedirectedConsole); otherwise nowhere.
+void AttachDiagnosticsConsole();
+
 // Gives a program started under a debugger without a parent console a console of its own and
 // points the standard output and error streams at it.
 void OpenRedirectedConsole();

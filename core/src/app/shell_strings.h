@@ -20,6 +20,8 @@ struct MornelShellStrings {
   std::string freeNote;           // last line of the About dialog
   std::string tagline;            // after the vendor name
   std::string feedbackLabel;      // names the maker's site, where the footer link leads
+  std::string licences;           // the About dialog's action that lists the third-party licences
+  std::string showMenu;           // tooltip of the overflow menu button
 
   friend bool operator==(const MornelShellStrings&, const MornelShellStrings&) = default;
 };

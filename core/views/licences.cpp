@@ -1,0 +1,27 @@
+#include "licences.h"
+
+namespace mornel {
+
+std::vector<ThirdPartyComponent> thirdPartyComponents() {
+  const auto component = [](const char* name, const char* licence, const char* file) {
+    return ThirdPartyComponent{QString::fromUtf8(name), QString::fromUtf8(licence),
+                               QStringLiteral(":/mornel/licences/") + QLatin1String(file)};
+  };
+  // What the program ships or links: the toolkit, the icons, the settings' JSON library and the
+  // codecs of the imaging library, with their licences as Debian records them.
+  return {
+      component("Qt 6", "LGPL-3.0-only", "qt.txt"),
+      component("Material Design icons", "Apache-2.0", "material-design-icons.txt"),
+      component("JSON for Modern C++", "MIT", "nlohmann-json.txt"),
+      component("libjpeg-turbo", "IJG AND BSD-3-Clause AND Zlib", "libjpeg-turbo.txt"),
+      component("libpng", "libpng-2.0", "libpng.txt"),
+      component("zlib", "Zlib", "zlib.txt"),
+      component("libwebp", "BSD-3-Clause", "libwebp.txt"),
+      component("GIFLIB", "MIT", "giflib.txt"),
+      component("LibTIFF", "libtiff", "libtiff.txt"),
+      component("OpenEXR", "BSD-3-Clause", "openexr.txt"),
+      component("Imath", "BSD-3-Clause", "imath.txt"),
+  };
+}
+
+}  // namespace mornel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+
+#include "async/executor.h"
+
+namespace mornel {
+
+// Runs tasks on the Qt event loop of the thread that made it, the UI thread. Tasks posted after
+// the executor is gone are dropped, which only happens at shut-down.
+class QtExecutor final : public Executor {
+ public:
+  QtExecutor();
+  ~QtExecutor() override;
+  QtExecutor(const QtExecutor&) = delete;
+  QtExecutor& operator=(const QtExecutor&) = delete;
+
+  void post(std::function<void()> task) override;
+
+ private:
+  QObject* context_;
+};
+
+}  // namespace mornel

@@ -1,0 +1,37 @@
+#include "host_run.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QWidget>
+#include <cstdio>
+
+#include "module_entry.h"
+
+namespace host {
+
+int RunHost(QApplication& application, const QString& programFolder, const std::vector<std::string>& arguments) {
+  // Loaded for the whole process: the module's code must outlive every object it made.
+  QLibrary module(QDir(programFolder).filePath(QStringLiteral("data/app")));
+  if (!module.load()) {
+    std::fprintf(stderr, "photo_scaler: %s\n", qPrintable(module.errorString()));
+    return 1;
+  }
+  using ModuleStart = int (*)(QWidget*, int, const char* const*);
+  const auto start = reinterpret_cast<ModuleStart>(module.resolve(kModuleEntryName));
+  if (start == nullptr) {
+    std::fprintf(stderr, "photo_scaler: %s\n", qPrintable(module.errorString()));
+    return 1;
+  }
+
+  QWidget window;
+  window.setWindowTitle(QStringLiteral("photo_scaler"));
+  window.setGeometry(kWindowX, kWindowY, kWindowWidth, kWindowHeight);
+  std::vector<const char*> argv;
+  for (const auto& argument : arguments) argv.push_back(argument.c_str());
+  if (start(&window, static_cast<int>(argv.size()), argv.data()) != 0) return 1;
+  application.exec();
+  return 0;
+}
+
+}  // namespace host
