@@ -12,6 +12,7 @@
 #include <new>
 #include <stdexcept>
 #include <system_error>
+#include <string_view>
 #include <thread>
 
 #include "imaging/convert.h"
@@ -26,6 +27,17 @@ namespace fs = std::filesystem;
 std::int64_t roundHalfAway(double value) { return static_cast<std::int64_t>(std::llround(value)); }
 
 std::int64_t atLeastOne(std::int64_t value) { return std::max<std::int64_t>(value, 1); }
+
+// Whether a value of 1 or more lies exactly halfway between two one-decimal texts, judged on its
+// exact decimal expansion: such a double has at most 52 binary, so as many decimal, digits after
+// the point.
+bool isExactTie(double value) {
+  std::array<char, 96> text{};
+  const auto result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, 52);
+  const std::string_view digits(text.data(), result.ptr);
+  const std::string_view afterFirstDecimal = digits.substr(digits.find('.') + 2);
+  return afterFirstDecimal.starts_with('5') && afterFirstDecimal.find_first_not_of('0', 1) == std::string_view::npos;
+}
 
 std::string asciiLower(std::string text) {
   for (char& c : text)
@@ -171,10 +183,13 @@ std::string formatBytes(std::int64_t bytes) {
     value /= 1000;
     ++unit;
   }
-  // to_chars, unlike printf, ignores the process locale: the point is always ".".
+  // to_chars, unlike printf, ignores the process locale: the point is always ".". It rounds an exact
+  // tie to even (1.25 to "1.2"); ties go up here, so a tie is nudged above the half first.
+  const int decimals = unit == 0 ? 0 : 1;
+  if (decimals == 1 && isExactTie(value)) value = std::nextafter(value, HUGE_VAL);
   std::array<char, 64> text{};
-  const auto result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed,
-                                    unit == 0 ? 0 : 1);
+  const auto result =
+      std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
   return std::string(text.data(), result.ptr) + " " + kUnits[unit];
 }
 
