@@ -204,6 +204,19 @@ TEST(ResizeOneTest, RefusesAnImageOverThePixelLimitWithTheDecodersMessage) {
   EXPECT_EQ(outcome, expected);
 }
 
+TEST(ResizeOneTest, ADamagedJpegAlreadyAtItsTargetSizeFailsWithTheDecodersMessage) {
+  TempDir folder;
+  Bytes damaged = jpegOf(400, 300);
+  damaged.resize(damaged.size() / 2);
+  writeBytes(folder / "cut.jpg", damaged);
+
+  const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "cut.jpg"), ResizeMode::fit, 1920, 1080, 50, 90);
+
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.error, "invalid JPEG: the data ends before the image is complete");
+  EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"cut.jpg"});
+}
+
 TEST(ResizeOneTest, RefusesATargetOverThePixelLimitBeforeResampling) {
   TempDir folder;
   writeBytes(folder / "strip.png", pngOf(4, 1));
