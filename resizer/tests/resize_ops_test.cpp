@@ -217,6 +217,20 @@ TEST(ResizeOneTest, ADamagedJpegAlreadyAtItsTargetSizeFailsWithTheDecodersMessag
   EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"cut.jpg"});
 }
 
+TEST(ResizeOneTest, RefusesAFileOverTheSizeCapBeforeReadingIt) {
+  TempDir folder;
+  // Sparse: the size is there, the disk space and the reading time are not.
+  writeBytes(folder / "vast.png", pngOf(8, 8));
+  fs::resize_file(folder / "vast.png", kMaxInputBytes + 1);
+
+  const ResizeOutcome outcome = widthRun(folder / "vast.png", 4);
+
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.oldBytes, 0);
+  EXPECT_EQ(outcome.error, "the file is larger than 2 GiB, the most an input may have");
+  EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"vast.png"});
+}
+
 TEST(ResizeOneTest, RefusesATargetOverThePixelLimitBeforeResampling) {
   TempDir folder;
   writeBytes(folder / "strip.png", pngOf(4, 1));

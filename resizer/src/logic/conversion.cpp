@@ -57,7 +57,11 @@ imaging::OutputFormat formatForExtension(const std::string& lowerExtension) {
 std::vector<std::uint8_t> readWholeFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open " + utf8FromPath(path));
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(fs::file_size(path)));
+  const std::uintmax_t size = fs::file_size(path);
+  if (size > static_cast<std::uintmax_t>(kMaxInputBytes))
+    throw std::runtime_error("the file is larger than " + std::to_string(kMaxInputBytes >> 30) +
+                             " GiB, the most an input may have");
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (static_cast<std::size_t>(in.gcount()) != bytes.size()) throw std::runtime_error("cannot read " + utf8FromPath(path));
   return bytes;
