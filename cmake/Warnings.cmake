@@ -1,6 +1,6 @@
 # Our own code builds warning-free; third-party headers come in as SYSTEM and are exempt.
 function(photo_scaler_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic $<$<BOOL:${PHOTO_SCALER_WERROR}>:-Werror>)
 endfunction()
 
 # A unit-test executable of one module: every *_test.cpp in its tests folder (or in DIRECTORY).
