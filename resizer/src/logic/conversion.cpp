@@ -17,6 +17,7 @@
 
 #include "imaging/convert.h"
 #include "logic/output_file.h"
+#include "text/ascii.h"
 
 namespace photo_scaler {
 namespace {
@@ -37,12 +38,6 @@ bool isExactTie(double value) {
   const std::string_view digits(text.data(), result.ptr);
   const std::string_view afterFirstDecimal = digits.substr(digits.find('.') + 2);
   return afterFirstDecimal.starts_with('5') && afterFirstDecimal.find_first_not_of('0', 1) == std::string_view::npos;
-}
-
-std::string asciiLower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
 }
 
 // The encoder follows the file name, not the format the bytes turned out to be.
@@ -93,7 +88,7 @@ ResizeOutcome processFile(const std::string& path, ResizeMode mode, int width, i
 
   const std::vector<std::uint8_t> bytes = readWholeFile(input);
   const auto oldBytes = static_cast<std::int64_t>(bytes.size());
-  const std::string extension = asciiLower(extensionOf(path));
+  const std::string extension = mornel::asciiLower(extensionOf(path));
   const auto chooseTarget = [&](imaging::Size source) {
     const auto [targetWidth, targetHeight] = targetDims(source.width, source.height, mode, width, height, percent);
     if (targetWidth == source.width && targetHeight == source.height) return source;
