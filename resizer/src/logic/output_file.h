@@ -10,6 +10,7 @@
 
 namespace photo_scaler {
 
+// Our paths are UTF-8 strings, converted to the file system's form as the frame does.
 using mornel::pathFromUtf8;
 using mornel::utf8FromPath;
 
