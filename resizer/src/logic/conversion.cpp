@@ -169,9 +169,13 @@ std::pair<std::int64_t, std::int64_t> targetDims(std::int64_t sw, std::int64_t s
 std::string percentChange(std::int64_t oldBytes, std::int64_t newBytes) {
   if (oldBytes < 1) return "";
   const double change = (1.0 - static_cast<double>(newBytes) / static_cast<double>(oldBytes)) * 100.0;
-  if (change >= 0.5) return "\u2212" + std::to_string(roundHalfAway(change)) + "%";
+  // Appended, not `"sign" + text`: g++ 12 at -O3 reports a false overlapping copy for that form.
+  const auto signedPercent = [](const char* sign, double size) {
+    return std::string(sign).append(std::to_string(roundHalfAway(size))).append("%");
+  };
+  if (change >= 0.5) return signedPercent("\u2212", change);
   if (change > -0.5) return "0%";
-  return "+" + std::to_string(roundHalfAway(-change)) + "%";
+  return signedPercent("+", -change);
 }
 
 std::string formatBytes(std::int64_t bytes) {
