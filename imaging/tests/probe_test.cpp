@@ -78,7 +78,7 @@ TEST(ProbeSize, WebpWithoutItsTrailingExifInTheHeadGivesNothing) {
 // whole file; from a head it gives the same or nothing.
 TEST(ProbeSize, SamplesProbeToTheirDecodedSize) {
   REQUIRE_TESTDATA();
-  for (const char* folder : {"jpeg", "png", "apng", "webp", "bmp", "exif-orientation"})
+  for (const char* folder : {"jpeg", "png", "apng", "webp", "bmp", "exif-orientation", "heif", "avif"})
     for (const auto& path : samples::filesIn(folder)) {
       SCOPED_TRACE(path.string());
       const std::vector<std::uint8_t> bytes = testing_support::readBytes(path);

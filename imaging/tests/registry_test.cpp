@@ -13,7 +13,7 @@ TEST(RegistryTest, FormatsAreTriedInTheDocumentedOrder) {
   std::vector<std::string> names;
   for (const Decoder& decoder : decoders()) names.emplace_back(decoder.name);
   EXPECT_EQ(names, (std::vector<std::string>{"JPEG", "PNG", "GIF", "WebP", "TIFF", "PSD", "OpenEXR", "BMP", "PNM",
-                                             "TGA", "ICO", "PVR"}));
+                                             "TGA", "ICO", "PVR", "HEIF", "AVIF"}));
 }
 
 TEST(RegistryTest, BytesNoDecoderAcceptsGiveNoImage) {
@@ -42,7 +42,7 @@ TEST(RegistryTest, ReadableExtensionsAreMatchedWithoutRegardToCase) {
   } cases[] = {
       {"jpg", true},  {"JPG", true},   {"JpEg", true},  {"tif", true},   {"TIFF", true}, {"webp", true},
       {"exr", true},  {"pvr", true},   {"", false},     {".jpg", false}, {"jp", false},  {"jpgx", false},
-      {"txt", false}, {"jpg ", false}, {"tar.gz", false},
+      {"txt", false}, {"jpg ", false}, {"tar.gz", false}, {"HEIC", true}, {"heif", true}, {"avif", true},
   };
   for (const auto& c : cases) EXPECT_EQ(isReadableExtension(c.extension), c.readable) << '"' << c.extension << '"';
 }

@@ -32,8 +32,8 @@ std::optional<Image> decodeAny(Bytes bytes);
 
 // The upright picture size that the header at the start of `head` declares, without decoding any
 // pixels. Nothing when no decoder accepts the bytes, the accepting format has no probe, or its
-// header is damaged or not complete within `head`. Every format we write (JPEG, PNG, WebP, BMP)
-// has a probe.
+// header is damaged or not complete within `head`. Every format we write (JPEG, PNG, WebP, BMP,
+// HEIC, AVIF) has a probe.
 std::optional<Size> probeSize(Bytes head);
 
 // Every extension of the readable formats, lower case and without the dot, in the table's order.

@@ -7,7 +7,7 @@
 
 namespace imaging {
 
-enum class OutputFormat { Jpeg, WebP, Bmp, Png };
+enum class OutputFormat { Jpeg, WebP, Bmp, Png, Heic, Avif };
 
 struct EncodeOptions {
   OutputFormat format = OutputFormat::Png;
@@ -22,6 +22,10 @@ std::vector<std::uint8_t> encodeWebp(const Image& image);
 std::vector<std::uint8_t> encodeBmp(const Image& image);
 // zlib level 6, Paeth on every row; animated PNG when there are several frames.
 std::vector<std::uint8_t> encodePng(const Image& image);
+// Lossy HEVC (HEIC) or AV1 (AVIF) in HEIF at the JPEG quality scale, 8-bit 4:2:0, alpha kept,
+// with EXIF and ICC; first frame only.
+std::vector<std::uint8_t> encodeHeic(const Image& image, int quality);
+std::vector<std::uint8_t> encodeAvif(const Image& image, int quality);
 
 std::vector<std::uint8_t> encode(const Image& image, const EncodeOptions& options);
 

@@ -23,6 +23,8 @@ IMAGING_DECLARE_FORMAT(Pnm)
 IMAGING_DECLARE_FORMAT(Tga)
 IMAGING_DECLARE_FORMAT(Ico)
 IMAGING_DECLARE_FORMAT(Pvr)
+IMAGING_DECLARE_FORMAT(Heif)
+IMAGING_DECLARE_FORMAT(Avif)
 
 #undef IMAGING_DECLARE_FORMAT
 
@@ -31,5 +33,7 @@ std::optional<Size> probeJpeg(Bytes head);
 std::optional<Size> probePng(Bytes head);
 std::optional<Size> probeWebp(Bytes head);
 std::optional<Size> probeBmp(Bytes head);
+// HEIF and AVIF share one reader, so one probe serves both rows.
+std::optional<Size> probeHeif(Bytes head);
 
 }  // namespace imaging::codecs

@@ -21,6 +21,8 @@ constexpr std::string_view kPnmExtensions[] = {"pbm", "pgm", "ppm", "pnm", "pam"
 constexpr std::string_view kTgaExtensions[] = {"tga"};
 constexpr std::string_view kIcoExtensions[] = {"ico", "cur"};
 constexpr std::string_view kPvrExtensions[] = {"pvr"};
+constexpr std::string_view kHeifExtensions[] = {"heic", "heif"};
+constexpr std::string_view kAvifExtensions[] = {"avif"};
 
 // Tried in this order; the first whose signature test accepts the bytes decodes them.
 constexpr Decoder kDecoders[] = {
@@ -36,6 +38,8 @@ constexpr Decoder kDecoders[] = {
     {"TGA", kTgaExtensions, sniffTga, decodeTga, nullptr},
     {"ICO", kIcoExtensions, sniffIco, decodeIco, nullptr},
     {"PVR", kPvrExtensions, sniffPvr, decodePvr, nullptr},
+    {"HEIF", kHeifExtensions, sniffHeif, decodeHeif, probeHeif},
+    {"AVIF", kAvifExtensions, sniffAvif, decodeAvif, probeHeif},
 };
 
 const Decoder* decoderFor(Bytes bytes) {

@@ -8,6 +8,8 @@ std::vector<std::uint8_t> encode(const Image& image, const EncodeOptions& option
     case OutputFormat::WebP: return encodeWebp(image);
     case OutputFormat::Bmp: return encodeBmp(image);
     case OutputFormat::Png: return encodePng(image);
+    case OutputFormat::Heic: return encodeHeic(image, options.jpgQuality);
+    case OutputFormat::Avif: return encodeAvif(image, options.jpgQuality);
   }
   throw EncodeError("unknown output format");
 }
