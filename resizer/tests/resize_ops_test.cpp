@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <stop_token>
 #include <ostream>
@@ -172,6 +175,49 @@ TEST(ResizeOneTest, UprightsAQuarterTurnedJpegBeforeChoosingTheSize) {
     ASSERT_TRUE(decoded) << name;
     EXPECT_EQ(decoded->width(), width) << name;
     EXPECT_EQ(decoded->height(), height) << name;
+  }
+}
+
+// What a command printed, or nothing when it could not run or failed.
+std::optional<std::string> commandOutput(const std::string& command) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  std::string output;
+  std::array<char, 4096> buffer{};
+  for (std::size_t read = 0; (read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) output.append(buffer.data(), read);
+  if (::pclose(pipe) != 0) return std::nullopt;
+  return output;
+}
+
+bool toolAvailable(const char* program) {
+  return commandOutput(std::string("command -v ") + program + " >/dev/null && echo yes").value_or("") == "yes\n";
+}
+
+// JPEG data with a quarter-turn orientation in a file named for HEIC or AVIF: the encoder follows
+// the name, the picture comes out upright, and the EXIF keeps everything but the orientation.
+TEST(ResizeOneTest, WritesHeicAndAvifByTheNameWithExifButNoOrientation) {
+  REQUIRE_TESTDATA();
+  for (const char* tool : {"heif-info", "exiftool"})
+    if (!toolAvailable(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh test installs it)";
+  TempDir folder;
+  for (const std::string extension : {".heic", ".avif"}) {
+    SCOPED_TRACE(extension);
+    const fs::path input = folder / ("Landscape_6" + extension);
+    fs::copy_file(testing_support::testdataRoot() / "exif-orientation" / "Landscape_6.jpg", input);
+
+    const ResizeOutcome outcome = widthRun(input, 600);
+
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    const fs::path output = folder / ("Landscape_6_600x400" + extension);
+    EXPECT_EQ(outcome.outputPath, utf8(output));
+    const std::string quotedOutput = "'" + output.string() + "'";
+    const std::string info = commandOutput("heif-info " + quotedOutput).value_or("heif-info failed");
+    EXPECT_NE(info.find("main brand: " + extension.substr(1)), std::string::npos) << info;
+    EXPECT_NE(info.find("image: 600x400"), std::string::npos) << info;
+    const std::string exif = commandOutput("exiftool -s -EXIF:all " + quotedOutput).value_or("exiftool failed");
+    EXPECT_NE(exif.find("XResolution"), std::string::npos) << exif;
+    EXPECT_NE(exif.find("YCbCrPositioning"), std::string::npos) << exif;
+    EXPECT_EQ(exif.find("Orientation"), std::string::npos) << exif;
   }
 }
 

@@ -49,6 +49,8 @@ imaging::OutputFormat formatForExtension(const std::string& lowerExtension) {
     return imaging::OutputFormat::Jpeg;
   if (lowerExtension == ".webp") return imaging::OutputFormat::WebP;
   if (lowerExtension == ".bmp") return imaging::OutputFormat::Bmp;
+  if (lowerExtension == ".heic" || lowerExtension == ".heif") return imaging::OutputFormat::Heic;
+  if (lowerExtension == ".avif") return imaging::OutputFormat::Avif;
   return imaging::OutputFormat::Png;
 }
 
