@@ -4,12 +4,15 @@
 set -euo pipefail
 
 declare -A groups=(
-  [build]="cmake ninja-build g++ pkg-config libjpeg62-turbo-dev libpng-dev zlib1g-dev libwebp-dev libgif-dev libtiff-dev libopenexr-dev libstb-dev nlohmann-json3-dev"
+  # Debian 12's libheif1 has its codecs built in (libde265 and dav1d to read, x265 and aom to
+  # write) and pulls them in itself; there are no separate libheif-plugin-* packages.
+  [build]="cmake ninja-build g++ pkg-config libjpeg62-turbo-dev libpng-dev zlib1g-dev libwebp-dev libgif-dev libtiff-dev libopenexr-dev libstb-dev libheif-dev nlohmann-json3-dev"
   # The desktop program: Qt 6 Widgets, SVG and D-Bus, Qt's own translations, the CJK fonts, and a
   # virtual display for the screenshots.
   [desktop]="qt6-base-dev qt6-svg-dev qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk xvfb xauth"
-  # Independent tools that check our outputs, and clang for the fuzz target.
-  [test]="googletest libgtest-dev libgmock-dev libjpeg-turbo-progs webp pngcheck python3 python3-pil clang libclang-rt-14-dev"
+  # Independent tools that check our outputs (heif-convert and heif-info from libheif-examples,
+  # exiftool), and clang for the fuzz target.
+  [test]="googletest libgtest-dev libgmock-dev libjpeg-turbo-progs webp pngcheck libheif-examples libimage-exiftool-perl python3 python3-pil clang libclang-rt-14-dev"
   [windows]="g++-mingw-w64-x86-64-posix googletest wine64 xvfb xauth"
   [bench]="libbenchmark-dev python3-pil libvips-tools imagemagick graphicsmagick time mate-backgrounds ukui-wallpapers gnome-backgrounds plasma-workspace-wallpapers"
 )
