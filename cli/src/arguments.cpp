@@ -141,7 +141,8 @@ std::string usageText() {
          "  --version      show the version\n"
          "\n"
          "Values outside their range are limited to it. The output format follows the file name:\n"
-         ".jpg/.jpeg/.jpe JPEG, .webp lossless WebP, .bmp BMP, anything else PNG.\n"
+         ".jpg/.jpeg/.jpe JPEG, .webp lossless WebP, .bmp BMP, .heic/.heif HEIC and .avif AVIF\n"
+         "(at the quality), anything else PNG.\n"
          "Exit status: 0 when no file failed, 1 when any failed, 2 for a usage error.\n";
 }
 
