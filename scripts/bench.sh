@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Times one batch job side by side with other resizers: every wallpaper JPEG of width >= 2560 from
 # the Debian wallpaper packages, each to width 1920, JPEG quality 90, 4:4:4, files strictly one
-# after another. Prints wall time and peak RSS per tool, our ratio to each, the PSNR of our
-# resampling against Pillow's BICUBIC of the fully decoded photo, and the resampler micro-benchmark.
+# after another. Prints wall time and peak RSS per tool, our ratio to each, the same for those
+# photos written as HEIC first (against vipsthumbnail, which reads them through the same libheif),
+# the PSNR of our resampling against Pillow's BICUBIC of the fully decoded photo, and the
+# resampler micro-benchmark.
 # Usage: scripts/bench.sh [--quick]   (--quick skips the slow ImageMagick and GraphicsMagick runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -105,6 +107,28 @@ echo "photo_scaler against each (below 1 is better; targets against vipsthumbnai
 for ((i = 1; i < ${#names[@]}; ++i)); do
   printf '  %-28s wall %5.2fx   peak RSS %5.2fx\n' "${names[$i]}" \
     "$(awk "BEGIN { print ${walls[0]} / ${walls[$i]} }")" "$(awk "BEGIN { print ${rsses[0]} / ${rsses[$i]} }")"
+done
+
+echo
+echo "HEIC: the same photos written as HEIC at quality 90 by our encoder, then each to width 1920 as JPEG"
+mkdir -p "$work/heic"
+"$build/bench/convert_files" --width 0 --quality 90 --format heic "$work/heic" "${files[@]}"
+heics=("$work"/heic/*.heic)
+echo "  tool                            wall   CPU (user+sys)     peak RSS"
+first_heic=${#names[@]}
+run "photo_scaler (convert_files)" "$build/bench/convert_files" --width 1920 --quality 90 --format jpeg {out} "${heics[@]}"
+if [[ -x "$build/cli/photo_scaler_cli" ]] && "$build/cli/photo_scaler_cli" --help | grep -q -- '--format'; then
+  cli_folder="$work/out_${#names[@]}"
+  mkdir -p "$cli_folder"
+  for f in "${heics[@]}"; do ln -s "$f" "$cli_folder/$(basename "$f")"; done
+  run "photo_scaler_cli" "$build/cli/photo_scaler_cli" --mode width --width 1920 --quality 90 --format jpeg "$cli_folder"/*
+fi
+run "vipsthumbnail" sh -c 'vipsthumbnail --size 1920x -o "$out/%s.jpg[Q=90,no_subsample]" "$@"' sh "${heics[@]}"
+vips_heic=$((${#names[@]} - 1))
+echo "  photo_scaler against vipsthumbnail on HEIC (targets: wall <= 0.8, RSS <= 0.5)"
+for ((i = first_heic; i < vips_heic; ++i)); do
+  printf '  %-28s wall %5.2fx   peak RSS %5.2fx\n' "${names[$i]}" \
+    "$(awk "BEGIN { print ${walls[$i]} / ${walls[$vips_heic]} }")" "$(awk "BEGIN { print ${rsses[$i]} / ${rsses[$vips_heic]} }")"
 done
 
 echo
