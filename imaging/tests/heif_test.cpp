@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codecs/decoders.h"
@@ -336,6 +337,16 @@ TEST_P(HeifEncoderTest, KeepsAlphaAndOddSizes) {
   EXPECT_LE(result.row(9)[30 * 4 + 3], 15);
 }
 
+TEST_P(HeifEncoderTest, WritesTheSmallestPictures) {
+  for (const auto& [width, height] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{1, 3}}) {
+    const std::optional<Image> decoded =
+        decodeAny(encoded(GetParam().format, fixtures::singleFrameImage(smoothFrame(width, height, PixelFormat::Rgb8))));
+    ASSERT_TRUE(decoded) << width << "x" << height;
+    EXPECT_EQ(decoded->width(), width);
+    EXPECT_EQ(decoded->height(), height);
+  }
+}
+
 TEST_P(HeifEncoderTest, HigherQualityGivesLargerFiles) {
   const Image image = fixtures::singleFrameImage(fixtures::patternFrame(96, 64, PixelFormat::Rgb8));
   EXPECT_LT(encoded(GetParam().format, image, 20).size(), encoded(GetParam().format, image, 95).size());
@@ -355,6 +366,8 @@ TEST_P(HeifEncoderTest, CarriesExifAndIccThatOtherReadersFind) {
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->exif, image.exif);
   EXPECT_EQ(decoded->icc, image.icc);
+  // With a profile the colour box holds it instead of the matrix; the colours must not shift.
+  EXPECT_GT(testing::psnr(decoded->frames.front(), image.frames.front()), 30.0);
   testing_support::TempDir dir;
   testing_support::writeBytes(dir / "out.heif", bytes);
   EXPECT_EQ(runTool("exiftool -s3 -Make " + quoted(dir / "out.heif")).value_or(""), "Acme\n");
