@@ -175,6 +175,7 @@ TEST(FolderWalk, OutputsOfRealRunsAreSkipped) {
   } originals[] = {
       {"a.jpg", OutputFormat::Jpeg},  {"b.PNG", OutputFormat::Png},    {"c.webp", OutputFormat::WebP},
       {"d.bmp", OutputFormat::Bmp},   {"e.gif", OutputFormat::Png},    {"f.jpeg.jpe", OutputFormat::Jpeg},
+      {"g.heic", OutputFormat::Heic}, {"h.avif", OutputFormat::Avif},
   };
   std::vector<std::string> originalPaths;
   for (const auto& original : originals) {
