@@ -24,6 +24,9 @@ else
   echo "fuzz.sh: no samples at $testdata; seeding from the regression inputs only" >&2
 fi
 
+# The codec libraries' own small leaks are not findings.
+export LSAN_OPTIONS="suppressions=$(pwd)/testing/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 # One frame may legitimately take 2^28 pixels of RgbaF32 (4 GiB), so the limits sit just above that:
 # an allocation past them is a fault.
 "$build/fuzz/decode_any_fuzzer" "$build/corpus" "${seeds[@]}" \
