@@ -164,10 +164,11 @@ struct Chunk {
   Bytes data;
 };
 
-// The chunks up to IEND or the end of the bytes; a chunk cut short ends the list.
+// The chunks up to IEND or the end of the bytes; a chunk cut short ends the list. The bytes may be
+// shorter than a signature: a BMP's embedded PNG is probed wherever its header says it starts.
 std::vector<Chunk> chunksOf(Bytes bytes) {
   std::vector<Chunk> chunks;
-  for (std::size_t at = kSignatureSize; bytes.size() - at >= 12;) {
+  for (std::size_t at = kSignatureSize; at <= bytes.size() && bytes.size() - at >= 12;) {
     const std::uint32_t length = bigEndian32(&bytes[at]);
     if (length > bytes.size() - at - 12) break;
     const Chunk chunk{std::string_view(reinterpret_cast<const char*>(&bytes[at + 4]), 4), bytes.subspan(at + 8, length)};
