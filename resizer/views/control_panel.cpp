@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -112,6 +113,32 @@ mornel::Executor& applicationExecutor() {
   return executor;
 }
 
+QString css(QColor color, double alpha = 1.0) {
+  color.setAlphaF(static_cast<float>(color.alphaF() * alpha));
+  return color.name(QColor::HexArgb);
+}
+
+// The choices and the slider in the theme's roles; the platform style draws them in shades of the
+// window colour, which all but vanish on the dark surfaces.
+QString choiceAndSliderSheet(const mornel::ColorScheme& scheme) {
+  const QString primary = css(qColor(scheme.primary));
+  const QString disabled = css(qColor(scheme.onSurface), 0.38);
+  return QStringLiteral(
+             "QRadioButton { spacing: 10px; }\n"
+             "QRadioButton::indicator { width: 16px; height: 16px; border-radius: 10px;"
+             " border: 2px solid %1; background-color: transparent; }\n"
+             "QRadioButton::indicator:checked { border-color: %2; background-color: qradialgradient(cx: 0.5,"
+             " cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5, stop: 0 %2, stop: 0.55 %2, stop: 0.6 transparent); }\n"
+             "QSlider::groove:horizontal { height: 4px; border-radius: 2px; background-color: %3; }\n"
+             "QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background-color: %2; }\n"
+             "QSlider::handle:horizontal { width: 20px; height: 20px; margin: -8px 0px; border-radius: 10px;"
+             " background-color: %2; }\n"
+             "QSlider::sub-page:horizontal:disabled, QSlider::handle:horizontal:disabled { background-color: %4; }\n")
+      .arg(css(qColor(scheme.onSurfaceVariant)), primary, css(qColor(scheme.secondaryContainer)), disabled);
+}
+
+constexpr int kResizeIconWidth = 18 + 8;
+
 QToolButton* smallIconButton(const char* objectName, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QLatin1String(objectName));
@@ -215,7 +242,7 @@ ControlPanel::ControlPanel(mornel::ProviderContainer& root, QWidget* parent)
 
   resizeButton_ = new QPushButton(this);
   resizeButton_->setObjectName(QStringLiteral("resizeButton"));
-  resizeButton_->setIconSize(QSize(18, 18));
+  resizeButton_->setIconSize(QSize(kResizeIconWidth, 18));
   resizeButton_->setMinimumHeight(40);
   mornel::setButtonKind(*resizeButton_, mornel::ButtonKind::filled);
   connect(resizeButton_, &QPushButton::clicked, this, &ControlPanel::runResize);
@@ -229,19 +256,27 @@ ControlPanel::ControlPanel(mornel::ProviderContainer& root, QWidget* parent)
   column->addSpacing(4);
   column->addWidget(resizeButton_);
 
-  const auto paintIcons = [this](const mornel::ColorScheme& scheme) {
+  const auto paintIcons = [this, choicesAndQuality = content](const mornel::ColorScheme& scheme) {
     addButton_->setIcon(mornel::mornelIcon(mornel::MornelIcon::addPhoto, qColor(scheme.onSurfaceVariant)));
     clearButton_->setIcon(mornel::mornelIcon(mornel::MornelIcon::clearAll, qColor(scheme.onSurfaceVariant)));
     // On the filled button the icon takes the caption's colour, enabled or not.
     QColor disabled = qColor(scheme.onSurface);
     disabled.setAlphaF(0.38f);
+    // The picture carries the gap to the caption at its right.
+    const auto withGap = [](const QColor& color, qreal ratio) {
+      QPixmap padded(QSize(kResizeIconWidth, 18) * ratio);
+      padded.setDevicePixelRatio(ratio);
+      padded.fill(Qt::transparent);
+      QPainter(&padded).drawPixmap(0, 0, mornel::mornelPixmap(mornel::MornelIcon::photoSizeSelect, color, 18, ratio));
+      return padded;
+    };
     QIcon icon;
     for (const qreal ratio : {1.0, 2.0}) {
-      const auto size = mornel::MornelIcon::photoSizeSelect;
-      icon.addPixmap(mornel::mornelPixmap(size, qColor(scheme.onPrimary), 18, ratio), QIcon::Normal);
-      icon.addPixmap(mornel::mornelPixmap(size, disabled, 18, ratio), QIcon::Disabled);
+      icon.addPixmap(withGap(qColor(scheme.onPrimary), ratio), QIcon::Normal);
+      icon.addPixmap(withGap(disabled, ratio), QIcon::Disabled);
     }
     resizeButton_->setIcon(icon);
+    choicesAndQuality->setStyleSheet(choiceAndSliderSheet(scheme));
   };
   paintIcons(root.read(mornel::colorSchemeProvider));
   subscriptions_.push_back(root.listen(mornel::colorSchemeProvider, paintIcons));

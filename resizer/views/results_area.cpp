@@ -42,7 +42,7 @@ mornel::MornelIcon iconOf(RowIcon icon) {
     case RowIcon::processed:
       return mornel::MornelIcon::checkCircle;
     case RowIcon::failed:
-      return mornel::MornelIcon::error;
+      return mornel::MornelIcon::errorOutline;
     case RowIcon::waiting:
       break;
   }
@@ -215,6 +215,8 @@ ResultsArea::ResultsArea(mornel::ProviderContainer& root, QWidget* parent)
       delegate_(new ResultRowDelegate(root.read(mornel::colorSchemeProvider), this)) {
   setObjectName(QStringLiteral("resultsArea"));
   idle_->setObjectName(QStringLiteral("idleState"));
+  // The welcome's lines wrap well inside the area's edges.
+  idle_->setContentsMargins(48, 0, 48, 0);
   heading_->setObjectName(QStringLiteral("imagesLine"));
   progress_->setObjectName(QStringLiteral("progressCount"));
   busyBar_->setObjectName(QStringLiteral("busyBar"));
