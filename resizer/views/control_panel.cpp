@@ -200,6 +200,8 @@ ControlPanel::ControlPanel(mornel::ProviderContainer& root, QWidget* parent)
   quality_->setSingleStep(1);
   quality_->setPageStep(5);
   quality_->setTracking(true);
+  // Room for the whole round handle above and below the groove.
+  quality_->setMinimumHeight(24);
   auto* qualityColumn = new QVBoxLayout;
   qualityColumn->setSpacing(4);
   qualityColumn->addWidget(qualityLine_);
@@ -307,7 +309,7 @@ QWidget* ControlPanel::buildModes() {
       mornel::setTextStyle(*fitSub_, mornel::TextStyle::bodySmall);
       mornel::setTextTone(*fitSub_, mornel::TextTone::muted);
       // Under the choice's text, past its indicator.
-      fitSub_->setContentsMargins(26, 0, 0, 4);
+      fitSub_->setContentsMargins(30, 0, 0, 4);
       column->addWidget(fitSub_);
     }
   }
