@@ -16,7 +16,8 @@ namespace {
 QIcon ApplicationIcon() {
   QIcon icon;
   for (const int size : kWindowIconSizes)
-    icon.addFile(QStringLiteral(":/photo-scaler/resources/icons/photo-scaler-%1.png").arg(size), QSize(size, size));
+    icon.addFile(QStringLiteral(":/photo-scaler/resources/icons/photo-scaler-%1.png").arg(size),
+                 QSize(size, size));
   return icon;
 }
 

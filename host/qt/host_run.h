@@ -19,9 +19,9 @@ inline constexpr int kWindowIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 // Opens the hidden top-level window with the application icon, loads the module `app` from
 // <programFolder>/data, hands it the window and the arguments (UTF-8, without the program path)
-// and runs the event loop until the window is closed; the window and everything the module put in it are destroyed before this
-// returns. Returns 0 then, or 1 with no window shown when the module is missing, lacks its entry
-// or cannot start.
+// and runs the event loop until the window is closed; the window and everything the module put in
+// it are destroyed before this returns. Returns 0 then, or 1 with no window shown when the module
+// is missing, lacks its entry or cannot start.
 int RunHost(QApplication& application, const QString& programFolder, const std::vector<std::string>& arguments);
 
 }  // namespace host
