@@ -2,6 +2,8 @@
 // back through the Windows API as Explorer and the window class read them.
 #include <windows.h>
 
+#include "win32_window.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -68,6 +70,13 @@ TEST(ExecutableResourcesTest, IconGroupHoldsSevenSizesAtThirtyTwoBitsThatWindows
     DestroyIcon(icon);
   }
   EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 128, 256}));
+}
+
+TEST(ExecutableResourcesTest, WindowClassTakesTheIcon) {
+  Win32Window window([](HMONITOR) { return 96u; });
+  ASSERT_TRUE(window.Open(L"photo_scaler", {10, 10}, {1280, 720}));
+  EXPECT_NE(GetClassLongPtrW(window.Handle(), GCLP_HICON), 0);
+  window.Teardown();
 }
 
 // "0.1.0+1" as the four numbers of the fixed version, 0.1.0.1.
