@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only those missing. Idempotent.
-# Usage: scripts/setup.sh GROUP...   (groups: build desktop test windows bench)
+# Usage: scripts/setup.sh GROUP...   (groups: build desktop test windows bench package)
 set -euo pipefail
 
 declare -A groups=(
@@ -11,6 +11,9 @@ declare -A groups=(
   # Independent tools that check our outputs, and clang for the fuzz target.
   [test]="googletest libgtest-dev libgmock-dev libjpeg-turbo-progs webp pngcheck python3 python3-pil clang libclang-rt-14-dev"
   [windows]="g++-mingw-w64-x86-64-posix googletest wine64 xvfb xauth"
+  # The .deb and its checks: the icon renderer and the Windows icon maker, the desktop-entry and
+  # AppStream validators, lintian, and a screen grabber for the installed program's screenshot.
+  [package]="dpkg-dev file librsvg2-bin icoutils desktop-file-utils appstream lintian imagemagick"
   [bench]="libbenchmark-dev python3-pil libvips-tools imagemagick graphicsmagick time mate-backgrounds ukui-wallpapers gnome-backgrounds plasma-workspace-wallpapers"
 )
 

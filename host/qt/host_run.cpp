@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QLibrary>
 #include <QWidget>
 #include <cstdio>
@@ -9,6 +10,18 @@
 #include "module_entry.h"
 
 namespace host {
+namespace {
+
+// The application icon in every size it is drawn at, so that none is scaled from another.
+QIcon ApplicationIcon() {
+  QIcon icon;
+  for (const int size : kWindowIconSizes)
+    icon.addFile(QStringLiteral(":/photo-scaler/resources/icons/photo-scaler-%1.png").arg(size),
+                 QSize(size, size));
+  return icon;
+}
+
+}  // namespace
 
 int RunHost(QApplication& application, const QString& programFolder, const std::vector<std::string>& arguments) {
   // Loaded for the whole process: the module's code must outlive every object it made.
@@ -26,6 +39,7 @@ int RunHost(QApplication& application, const QString& programFolder, const std::
 
   QWidget window;
   window.setWindowTitle(QStringLiteral("photo_scaler"));
+  window.setWindowIcon(ApplicationIcon());
   window.setGeometry(kWindowX, kWindowY, kWindowWidth, kWindowHeight);
   std::vector<const char*> argv;
   for (const auto& argument : arguments) argv.push_back(argument.c_str());

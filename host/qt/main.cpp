@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
   host::AttachDiagnosticsConsole();
 #endif
   QApplication application(argc, argv);
+  // Ties the windows to the installed desktop entry, for its name and icon in the task bar.
+  QGuiApplication::setDesktopFileName(QStringLiteral("photo-scaler"));
 #ifdef _WIN32
   // Qt's argv is in the ANSI code page on Windows; the command line itself is UTF-16.
   const std::vector<std::string> arguments = host::EntrypointArguments();

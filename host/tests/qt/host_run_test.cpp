@@ -56,6 +56,13 @@ TEST(HostRunTest, RunsTheModuleAndClosingLosesNothing) {
     EXPECT_EQ(shownWindow->windowTitle(), "Photo Scaler");
     EXPECT_EQ(shownWindow->size(), QSize(1100, 760));
     EXPECT_EQ(shownWindow->minimumSize(), QSize(680, 480));
+    // The application icon drawn in each of its sizes, none scaled from another.
+    QList<QSize> iconSizes;
+    for (const int size : kWindowIconSizes) {
+      iconSizes.append(QSize(size, size));
+      EXPECT_FALSE(shownWindow->windowIcon().pixmap(QSize(size, size)).isNull()) << size;
+    }
+    EXPECT_EQ(shownWindow->windowIcon().availableSizes(), iconSizes);
     auto* themeButton = shownWindow->findChild<QToolButton*>("themeButton");
     ASSERT_NE(themeButton, nullptr);
     themeButton->click();
