@@ -144,6 +144,9 @@ void MornelApp::applyLanguage() {
     QCoreApplication::installTranslator(qtTranslator_);
   }
   QApplication::setFont(languageFont(baseFont_, locale));
+  // Widgets under a style sheet keep the font they had when it was applied; applying it again
+  // lets them take the new family.
+  qApp->setStyleSheet(qApp->styleSheet());
 }
 
 MornelApp* startMornelApp(QWidget& window, const AppSpec& spec, const HomeBuilder& home, MornelStartOptions options) {

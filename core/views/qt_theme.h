@@ -40,7 +40,8 @@ enum class Surface {
 };
 
 // Gives the widget the style's size and weight; the family follows the application font. Set it
-// before any other font change of the widget (bold, underline), which it would replace.
+// before any other font change of the widget (bold, underline), which it would replace, and set
+// every font before the widget is first shown: the style sheet restores the font of that moment.
 void setTextStyle(QWidget& widget, TextStyle style);
 
 // The three button looks, all with radius 10.

@@ -302,6 +302,8 @@ TEST_F(ShellTest, CjkLanguagesTakeTheirOwnGlyphForms) {
     EXPECT_EQ(drawingFamily(QStringLiteral("直"), action->font()), family) << entry;
     action->trigger();
     EXPECT_EQ(drawingFamily(QStringLiteral("直"), QApplication::font()), family) << entry;
+    // Also in the frame's own styled texts.
+    EXPECT_EQ(drawingFamily(QStringLiteral("直"), find<QLabel>("appName")->font()), family) << entry;
   }
   languageAction("English")->trigger();
   EXPECT_FALSE(QApplication::font().families().join(',').contains(QLatin1String("CJK")));
