@@ -100,8 +100,7 @@ MornelApp::~MornelApp() {
   // The root scope's settings store finishes its writes here.
   ownedRoot_.reset();
   executor_.reset();
-  if (qtTranslator_ != nullptr) QCoreApplication::removeTranslator(qtTranslator_);
-  delete qtTranslator_;
+  if (qtTranslator_) QCoreApplication::removeTranslator(qtTranslator_.get());
 }
 
 void MornelApp::adoptRoot(std::unique_ptr<ProviderContainer> root) { ownedRoot_ = std::move(root); }
@@ -133,15 +132,12 @@ void MornelApp::applyScheme(const ColorScheme& scheme) {
 void MornelApp::applyLanguage() {
   const MornelLocale locale = root_.read(mornelLocaleProvider);
   QLocale::setDefault(QLocale(QString::fromUtf8(localeCode(locale))));
-  if (qtTranslator_ != nullptr) {
-    QCoreApplication::removeTranslator(qtTranslator_);
-    delete qtTranslator_;
-    qtTranslator_ = nullptr;
-  }
-  auto translator = std::make_unique<QTranslator>();
-  if (translator->load(qtCatalogName(locale), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    qtTranslator_ = translator.release();
-    QCoreApplication::installTranslator(qtTranslator_);
+  if (qtTranslator_) QCoreApplication::removeTranslator(qtTranslator_.get());
+  qtTranslator_ = std::make_unique<QTranslator>();
+  if (qtTranslator_->load(qtCatalogName(locale), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(qtTranslator_.get());
+  } else {
+    qtTranslator_.reset();
   }
   QApplication::setFont(languageFont(baseFont_, locale));
   // Widgets under a style sheet keep the font they had when it was applied; applying it again
