@@ -79,7 +79,7 @@ MornelApp::MornelApp(ProviderContainer& root, std::unique_ptr<QtExecutor> execut
 
   new SystemAppearanceWatcher(
       [&root](Brightness brightness) { root.notifier(systemBrightnessProvider).set(brightness); },
-      std::move(platformBrightness), this);
+      std::move(platformBrightness), QDBusConnection::sessionBus(), this);
   applyScheme(root_.read(colorSchemeProvider));
   applyLanguage();
   subscriptions_.push_back(
