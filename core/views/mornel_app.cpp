@@ -22,17 +22,26 @@ namespace {
 
 constexpr int kThemeFadeMilliseconds = 200;
 
-// The catalog of Qt's own texts for a language; Debian ships Portuguese only as Brazilian and
-// Chinese as simplified, and has none for Indonesian or Swedish, whose stock texts stay English.
-QString qtCatalogName(MornelLocale locale) {
+// The language part of the catalogs of Qt's own texts: Debian ships Portuguese fully only as
+// Brazilian and Chinese as simplified; Indonesian has none, its stock texts stay English.
+QString qtCatalogLanguage(MornelLocale locale) {
   switch (locale) {
     case MornelLocale::pt:
-      return QStringLiteral("qtbase_pt_BR");
+      return QStringLiteral("pt_BR");
     case MornelLocale::zh:
-      return QStringLiteral("qtbase_zh_CN");
+      return QStringLiteral("zh_CN");
     default:
-      return QStringLiteral("qtbase_") + QString::fromUtf8(localeCode(locale));
+      return QString::fromUtf8(localeCode(locale));
   }
+}
+
+// Qt's base catalog, else the combined one: windeployqt makes only that, and for Swedish Debian has
+// only Qt's older, partial one.
+bool loadQtCatalog(QTranslator& translator, MornelLocale locale) {
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  const QString language = qtCatalogLanguage(locale);
+  return translator.load(QStringLiteral("qtbase_") + language, folder) ||
+         translator.load(QStringLiteral("qt_") + language, folder);
 }
 
 // Gives the window the utility's size, centred on the screen under the pointer, its minimum size
@@ -134,7 +143,7 @@ void MornelApp::applyLanguage() {
   QLocale::setDefault(QLocale(QString::fromUtf8(localeCode(locale))));
   if (qtTranslator_) QCoreApplication::removeTranslator(qtTranslator_.get());
   qtTranslator_ = std::make_unique<QTranslator>();
-  if (qtTranslator_->load(qtCatalogName(locale), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+  if (loadQtCatalog(*qtTranslator_, locale)) {
     QCoreApplication::installTranslator(qtTranslator_.get());
   } else {
     qtTranslator_.reset();

@@ -204,16 +204,23 @@ TEST_F(ShellTest, LanguageSwitchChangesTheFrameTheFooterLinkAndQtsOwnTexts) {
   EXPECT_TRUE(entries.contains("&Kopieren\tStrg+C")) << entries.join(", ").toStdString();
 }
 
-TEST_F(ShellTest, LanguagesWithoutAQtCatalogKeepQtsTextsInEnglish) {
+// The catalogs Debian has: Brazilian for Portuguese, simplified Chinese, Qt's older partial one for
+// Swedish, none for Indonesian.
+TEST_F(ShellTest, QtsOwnTextsComeFromTheNearestCatalogOrStayEnglish) {
   start();
   struct Case {
     const char* entry;
     const char* close;
+    const char* copy;
   };
-  const Case cases[] = {{"Português", "Fechar"}, {"中文", "关闭"}, {"Svenska", "Close"}, {"Bahasa Indonesia", "Close"}};
-  for (const auto& [entry, close] : cases) {
+  const Case cases[] = {{"Português", "Fechar", "&Copiar"},
+                        {"中文", "关闭", "复制(&C)"},
+                        {"Svenska", "Close", "&Kopiera"},
+                        {"Bahasa Indonesia", "Close", "&Copy"}};
+  for (const auto& [entry, close, copy] : cases) {
     languageAction(QString::fromUtf8(entry))->trigger();
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Close"), QString::fromUtf8(close)) << entry;
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), QString::fromUtf8(copy)) << entry;
   }
 }
 
