@@ -207,10 +207,6 @@ QString mornelStyleSheet(const ColorScheme& s) {
   return sheet;
 }
 
-}  // namespace mornel
-
-namespace mornel {
-
 QFont languageFont(const QFont& base, MornelLocale locale) {
   // Han characters differ between the three, so each language puts a family with its own forms
   // first (Noto CJK on Linux, the system's own on Windows): as mere fall-backs after the base
