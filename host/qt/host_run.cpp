@@ -23,7 +23,8 @@ QIcon ApplicationIcon() {
 
 }  // namespace
 
-int RunHost(QApplication& application, const QString& programFolder, const std::vector<std::string>& arguments) {
+int RunHost(QApplication& application, const QString& programFolder, const std::vector<std::string>& arguments,
+            const std::function<void(QWidget&)>& nativeWindowReady) {
   // Loaded for the whole process: the module's code must outlive every object it made.
   QLibrary module(QDir(programFolder).filePath(QStringLiteral("data/app")));
   if (!module.load()) {
@@ -41,6 +42,10 @@ int RunHost(QApplication& application, const QString& programFolder, const std::
   window.setWindowTitle(QStringLiteral("photo_scaler"));
   window.setWindowIcon(ApplicationIcon());
   window.setGeometry(kWindowX, kWindowY, kWindowWidth, kWindowHeight);
+  if (nativeWindowReady) {
+    window.winId();  // creates the native window, still hidden
+    nativeWindowReady(window);
+  }
   std::vector<const char*> argv;
   for (const auto& argument : arguments) argv.push_back(argument.c_str());
   if (start(&window, static_cast<int>(argv.size()), argv.data()) != 0) return 1;

@@ -68,7 +68,16 @@ TEST(HostRunTest, RunsTheModuleAndClosingLosesNothing) {
     themeButton->click();
     shownWindow->close();
   });
-  const int code = RunHost(*qApp, QStringLiteral(PHOTO_SCALER_HOST_DIR), {"--ignored"});
+  // Before the module runs: the host's own hidden window at its start values.
+  bool sawHostWindow = false;
+  const auto hostWindow = [&sawHostWindow](QWidget& window) {
+    sawHostWindow = true;
+    EXPECT_EQ(window.windowTitle(), "photo_scaler");
+    EXPECT_EQ(window.geometry(), QRect(10, 10, 1280, 720));
+    EXPECT_FALSE(window.isVisible());
+  };
+  const int code = RunHost(*qApp, QStringLiteral(PHOTO_SCALER_HOST_DIR), {"--ignored"}, hostWindow);
+  EXPECT_TRUE(sawHostWindow);
   qunsetenv("MORNEL_DATA_DIR");
   qunsetenv("MORNEL_LOCALE");
   EXPECT_EQ(code, 0);
