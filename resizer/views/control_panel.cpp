@@ -440,7 +440,7 @@ void ControlPanel::addImages() {
   connect(dialog, &QFileDialog::filesSelected, this, [this](const QStringList& files) {
     std::vector<std::string> paths;
     paths.reserve(static_cast<std::size_t>(files.size()));
-    for (const QString& file : files) paths.push_back(file.toStdString());
+    for (const QString& file : files) paths.push_back(nativePath(file));
     if (!paths.empty()) addPaths(paths);
   });
   dialog->open();

@@ -79,7 +79,7 @@ void PhotoScalerHome::dropEvent(QDropEvent* event) {
   }
   std::vector<std::string> dropped;
   for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) dropped.push_back(url.toLocalFile().toStdString());
+    if (url.isLocalFile()) dropped.push_back(nativePath(url.toLocalFile()));
   event->acceptProposedAction();
   // The same walk as the command line's -r: readable extensions, sorted, links to folders not
   // followed, our own earlier outputs passed over.

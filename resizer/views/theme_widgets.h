@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDir>
 #include <QString>
 #include <QWidget>
+#include <string>
 #include <string_view>
 
 #include "state/provider.h"
@@ -13,6 +15,10 @@ class QVariantAnimation;
 namespace photo_scaler {
 
 inline QString qs(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+// A path that Qt gives (always with "/") as the system writes it, so the list shows and compares
+// the paths of the dialog, of drops and of the command line alike.
+inline std::string nativePath(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
 
 // A line of one logical pixel in the outline-variant role, across or along its parent.
 class Divider final : public QWidget {
