@@ -363,6 +363,16 @@ TEST_F(ResultsTest, ABusyRunDisablesExactlyFourControlsAndCountsFinishedFiles) {
   EXPECT_FALSE(find<QLabel>("progressCount")->isVisible());
   for (QWidget* control : fourControls) EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
   EXPECT_EQ(state().options.mode, ResizeMode::fit);
+  // The note closes by itself.
+  EXPECT_TRUE(waitUntil([&] { return !find<TransientNote>("note")->isVisible(); }, 8000));
+
+  // Clearing empties the list and its outcomes, and the welcome comes back.
+  find<QToolButton>("clearButton")->click();
+  EXPECT_TRUE(state().files.empty());
+  EXPECT_TRUE(state().outcomes.empty());
+  EXPECT_EQ(storedString("resize.files"), "[]");
+  EXPECT_TRUE(find<QWidget>("idleState")->isVisible());
+  EXPECT_TRUE(find<QLabel>("emptyFiles")->isVisible());
 }
 
 TEST_F(ResultsTest, ShortcutsOpenTheDialogAndStartTheRun) {
