@@ -178,13 +178,18 @@ Frame decodeResampled(codecs::JpegReader& reader, Size target) {
 
 // A JPEG is sized from its header alone, shrunk on load and streamed into the resampler; turning
 // it upright happens on the small result, which is the same as resampling the turned picture.
-Converted convertJpeg(Bytes bytes, const std::function<Size(Size)>& chooseTarget, const EncodeOptions& options) {
+Converted convertJpeg(Bytes bytes, const std::function<Size(Size)>& chooseTarget, const EncodeOptions& options,
+                      SameSize sameSize) {
   codecs::JpegReader reader(bytes);
   const int orientation = reader.orientation();
   const Size stored = reader.storedSize();
   Converted result{orientedSize(stored, orientation), {}, {}};
   result.target = chooseTarget(result.source);
-  if (result.target == result.source) return result;
+  if (result.target == result.source) {
+    // Nothing to resample: the whole decode turns it upright, and there is no shrink to gain.
+    if (sameSize == SameSize::encode) result.encoded = encode(*codecs::decodeJpeg(bytes), options);
+    return result;
+  }
   if (result.target.width <= 0 || result.target.height <= 0)
     throw std::invalid_argument("resize: target size has no pixels");
 
@@ -213,9 +218,9 @@ void releaseFreedMemory() {
 }  // namespace
 
 std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
-                                 const EncodeOptions& options) {
+                                 const EncodeOptions& options, SameSize sameSize) {
   if (codecs::sniffJpeg(bytes)) {
-    Converted converted = convertJpeg(bytes, chooseTarget, options);
+    Converted converted = convertJpeg(bytes, chooseTarget, options, sameSize);
     releaseFreedMemory();
     return converted;
   }
@@ -223,7 +228,10 @@ std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& c
   if (!image) return std::nullopt;
   Converted result{{image->width(), image->height()}, {}, {}};
   result.target = chooseTarget(result.source);
-  if (result.target == result.source) return result;
+  if (result.target == result.source) {
+    if (sameSize == SameSize::encode) result.encoded = encode(*image, options);
+    return result;
+  }
   result.encoded = encode(resize(*image, result.target.width, result.target.height), options);
   return result;
 }
