@@ -10,6 +10,8 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -36,13 +38,48 @@ std::string asciiLower(std::string text) {
 // A quality stored by hand beyond JPEG's scale is the nearest end of it, as libjpeg would take it.
 int jpegScale(std::int64_t quality) { return static_cast<int>(std::clamp<std::int64_t>(quality, 1, 100)); }
 
-// The encoder follows the file name, not the format the bytes turned out to be.
-imaging::OutputFormat formatForExtension(const std::string& lowerExtension) {
+imaging::OutputFormat encoderFor(OutputFormat format) {
+  switch (format) {
+    case OutputFormat::jpeg:
+      return imaging::OutputFormat::Jpeg;
+    case OutputFormat::webp:
+      return imaging::OutputFormat::WebP;
+    case OutputFormat::bmp:
+      return imaging::OutputFormat::Bmp;
+    case OutputFormat::png:
+      break;
+  }
+  return imaging::OutputFormat::Png;
+}
+
+// Without a format asked for, the encoder follows the file name, not the format the bytes turned
+// out to be.
+imaging::OutputFormat encoderFor(const ResizeOptions& options, const std::string& lowerExtension) {
+  if (options.format) return encoderFor(*options.format);
   if (lowerExtension == ".jpg" || lowerExtension == ".jpeg" || lowerExtension == ".jpe")
     return imaging::OutputFormat::Jpeg;
   if (lowerExtension == ".webp") return imaging::OutputFormat::WebP;
   if (lowerExtension == ".bmp") return imaging::OutputFormat::Bmp;
   return imaging::OutputFormat::Png;
+}
+
+std::string outputExtension(const ResizeOptions& options, const std::string& lowerExtension) {
+  if (options.format) return std::string(outputFormatName(*options.format).extension);
+  return lowerExtension.empty() ? ".png" : lowerExtension;
+}
+
+// Beside the input, or in the output folder at the input's place below a mirrored folder.
+fs::path outputFolderFor(const std::string& path, const OutputFolder& folder) {
+  const fs::path input = pathFromUtf8(path);
+  if (folder.path.empty()) return input.parent_path();
+  const fs::path into = pathFromUtf8(folder.path);
+  const fs::path inputFolder = input.parent_path().lexically_normal();
+  for (const std::string& mirrored : folder.mirroredFolders) {
+    const fs::path below = inputFolder.lexically_relative(pathFromUtf8(mirrored).lexically_normal());
+    if (below.empty() || *below.begin() == "..") continue;
+    return below == "." ? into : into / below;
+  }
+  return into;
 }
 
 std::vector<std::uint8_t> readWholeFile(const fs::path& path) {
@@ -80,41 +117,55 @@ ResizeOutcome processFile(const std::string& path, const ResizeOptions& options)
   const std::vector<std::uint8_t> bytes = readWholeFile(input);
   const auto oldBytes = static_cast<std::int64_t>(bytes.size());
   const std::string extension = asciiLower(extensionOf(path));
+  const bool dryRun = options.writeMode == WriteMode::dryRun;
+  const bool writtenAtItsSize = options.format || !options.outputFolder.path.empty();
+  // A file kept at its size is copied as it is, unless a format is asked for or its name gives
+  // none to keep.
+  const bool encodedAtItsSize = !dryRun && writtenAtItsSize && (options.format || extension.empty());
+  // A dry run needs the sizes only: it plans the target and lets nothing be resampled or encoded.
+  imaging::Size planned;
   const auto chooseTarget = [&](imaging::Size source) {
     const auto [targetWidth, targetHeight] =
         targetDims(source.width, source.height, options.mode, options.width, options.height, options.percent);
-    if (targetWidth == source.width && targetHeight == source.height) return source;
-    return checkedTarget(targetWidth, targetHeight);
+    planned = targetWidth == source.width && targetHeight == source.height ? source
+                                                                           : checkedTarget(targetWidth, targetHeight);
+    return dryRun ? source : planned;
   };
   const std::optional<imaging::Converted> converted =
-      imaging::convert(bytes, chooseTarget, {formatForExtension(extension), jpegScale(options.jpgQuality)});
+      imaging::convert(bytes, chooseTarget, {encoderFor(options, extension), jpegScale(options.jpgQuality)},
+                       encodedAtItsSize ? imaging::SameSize::encode : imaging::SameSize::skip);
+  outcome.oldBytes = oldBytes;
   if (!converted) {
-    outcome.oldBytes = oldBytes;
     outcome.kind = OutcomeKind::unsupported;
     return outcome;
   }
 
-  outcome.oldBytes = oldBytes;
-  outcome.oldWidth = converted->source.width;
-  outcome.oldHeight = converted->source.height;
-  if (converted->target == converted->source) {
+  const imaging::Size source = converted->source;
+  outcome.oldWidth = source.width;
+  outcome.oldHeight = source.height;
+  outcome.newWidth = planned.width;
+  outcome.newHeight = planned.height;
+  if (planned == source && !writtenAtItsSize) {
     outcome.newBytes = oldBytes;
-    outcome.newWidth = converted->source.width;
-    outcome.newHeight = converted->source.height;
     outcome.kind = OutcomeKind::unchanged;
     return outcome;
   }
 
-  const std::string outputExtension = extension.empty() ? ".png" : extension;
+  const fs::path folder = outputFolderFor(path, options.outputFolder);
+  const std::string writtenExtension = outputExtension(options, extension);
   const auto nameFor = [&](int number) {
-    return outputName(path, converted->target.width, converted->target.height, outputExtension, number);
+    return folder / outputName(path, planned.width, planned.height, writtenExtension, number).filename();
   };
-  const fs::path written = writeUnderFreeName(converted->encoded, nameFor, firstFreeNumber(nameFor));
-  outcome.newBytes = static_cast<std::int64_t>(converted->encoded.size());
-  outcome.newWidth = converted->target.width;
-  outcome.newHeight = converted->target.height;
-  outcome.outputPath = utf8FromPath(written);
   outcome.kind = OutcomeKind::resized;
+  if (dryRun) {
+    outcome.outputPath = utf8FromPath(nameFor(firstFreeNumber(nameFor)));
+    return outcome;
+  }
+  const bool copied = planned == source && !encodedAtItsSize;
+  const std::span<const std::uint8_t> output = copied ? std::span<const std::uint8_t>(bytes) : converted->encoded;
+  if (!options.outputFolder.path.empty()) fs::create_directories(folder);
+  outcome.outputPath = utf8FromPath(writeUnderFreeName(output, nameFor, firstFreeNumber(nameFor)));
+  outcome.newBytes = static_cast<std::int64_t>(output.size());
   return outcome;
 }
 
