@@ -203,11 +203,20 @@ TEST_F(CliProgram, AnOutputFolderMirrorsTheWalkAndOverwritesNothing) {
   EXPECT_FALSE(fs::exists(at("pics/small/small")));
 }
 
+// Files named one by one land side by side; a dry run names what the run then writes, the second
+// of two equal names included.
 TEST_F(CliProgram, FilesNamedGoStraightIntoTheOutputFolder) {
   write("a/x.png", pngOf(40, 40));
   write("b/x.png", pngOf(40, 40));
-  const Ran ran = run({"--width", "10", "--output-dir", "out/new", "a/x.png", "b/x.png"});
-  ASSERT_EQ(ran.status, 0) << ran.err;
+  std::vector<std::vector<std::string>> outputs;
+  for (const char* writeMode : {"--dry-run", "--json"}) {
+    const Ran ran = run({writeMode, "--json", "--width", "10", "--output-dir", "out/new", "a/x.png", "b/x.png"});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    outputs.emplace_back();
+    for (const std::string& line : linesOf(ran.out)) outputs.back().push_back(nlohmann::json::parse(line)["output"]);
+  }
+  EXPECT_EQ(outputs[0], (std::vector<std::string>{"out/new/x_10x10.png", "out/new/x_10x10 (2).png"}));
+  EXPECT_EQ(outputs[1], outputs[0]);
   EXPECT_TRUE(fs::exists(at("out/new/x_10x10.png")));
   EXPECT_TRUE(fs::exists(at("out/new/x_10x10 (2).png")));
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <system_error>
@@ -102,7 +103,10 @@ imaging::Size checkedTarget(std::int64_t width, std::int64_t height) {
   return {static_cast<int>(width), static_cast<int>(height)};
 }
 
-ResizeOutcome processFile(const std::string& path, const ResizeOptions& options) {
+// The names a dry run has handed out so far: the run it stands for would have written them.
+using PlannedNames = std::set<fs::path>;
+
+ResizeOutcome processFile(const std::string& path, const ResizeOptions& options, PlannedNames& planned) {
   ResizeOutcome outcome;
   outcome.path = path;
   const fs::path input = pathFromUtf8(path);
@@ -123,13 +127,13 @@ ResizeOutcome processFile(const std::string& path, const ResizeOptions& options)
   // none to keep.
   const bool encodedAtItsSize = !dryRun && writtenAtItsSize && (options.format || extension.empty());
   // A dry run needs the sizes only: it plans the target and lets nothing be resampled or encoded.
-  imaging::Size planned;
+  imaging::Size target;
   const auto chooseTarget = [&](imaging::Size source) {
     const auto [targetWidth, targetHeight] =
         targetDims(source.width, source.height, options.mode, options.width, options.height, options.percent);
-    planned = targetWidth == source.width && targetHeight == source.height ? source
-                                                                           : checkedTarget(targetWidth, targetHeight);
-    return dryRun ? source : planned;
+    target = targetWidth == source.width && targetHeight == source.height ? source
+                                                                          : checkedTarget(targetWidth, targetHeight);
+    return dryRun ? source : target;
   };
   const std::optional<imaging::Converted> converted =
       imaging::convert(bytes, chooseTarget, {encoderFor(options, extension), jpegScale(options.jpgQuality)},
@@ -143,9 +147,9 @@ ResizeOutcome processFile(const std::string& path, const ResizeOptions& options)
   const imaging::Size source = converted->source;
   outcome.oldWidth = source.width;
   outcome.oldHeight = source.height;
-  outcome.newWidth = planned.width;
-  outcome.newHeight = planned.height;
-  if (planned == source && !writtenAtItsSize) {
+  outcome.newWidth = target.width;
+  outcome.newHeight = target.height;
+  if (target == source && !writtenAtItsSize) {
     outcome.newBytes = oldBytes;
     outcome.kind = OutcomeKind::unchanged;
     return outcome;
@@ -154,14 +158,16 @@ ResizeOutcome processFile(const std::string& path, const ResizeOptions& options)
   const fs::path folder = outputFolderFor(path, options.outputFolder);
   const std::string writtenExtension = outputExtension(options, extension);
   const auto nameFor = [&](int number) {
-    return folder / outputName(path, planned.width, planned.height, writtenExtension, number).filename();
+    return folder / outputName(path, target.width, target.height, writtenExtension, number).filename();
   };
   outcome.kind = OutcomeKind::resized;
   if (dryRun) {
-    outcome.outputPath = utf8FromPath(nameFor(firstFreeNumber(nameFor)));
+    int number = firstFreeNumber(nameFor);
+    while (planned.contains(nameFor(number))) number = firstFreeNumber(nameFor, number + 1);
+    outcome.outputPath = utf8FromPath(*planned.insert(nameFor(number)).first);
     return outcome;
   }
-  const bool copied = planned == source && !encodedAtItsSize;
+  const bool copied = target == source && !encodedAtItsSize;
   const std::span<const std::uint8_t> output = copied ? std::span<const std::uint8_t>(bytes) : converted->encoded;
   if (!options.outputFolder.path.empty()) fs::create_directories(folder);
   outcome.outputPath = utf8FromPath(writeUnderFreeName(output, nameFor, firstFreeNumber(nameFor)));
@@ -169,14 +175,32 @@ ResizeOutcome processFile(const std::string& path, const ResizeOptions& options)
   return outcome;
 }
 
+ResizeOutcome outcomeOf(const std::string& path, const ResizeOptions& options, PlannedNames& planned) {
+  std::string failure;
+  try {
+    return processFile(path, options, planned);
+  } catch (const std::bad_alloc&) {
+    failure = "not enough memory";
+  } catch (const std::exception& error) {
+    failure = error.what();
+  } catch (...) {
+    failure = "unknown failure";
+  }
+  ResizeOutcome outcome;
+  outcome.path = path;
+  outcome.message = std::move(failure);
+  return outcome;
+}
+
 std::vector<ResizeOutcome> runBatch(const std::vector<std::string>& files, const ResizeOptions& options,
                                     const RunControl& control) {
+  PlannedNames planned;
   std::vector<ResizeOutcome> outcomes;
   outcomes.reserve(files.size());
   for (std::size_t index = 0; index < files.size(); ++index) {
     if (control.stop.stop_requested()) break;
     if (control.onFileStart) control.onFileStart(index, files.size(), files[index]);
-    outcomes.push_back(ResizeOps::_resizeOne(files[index], options));
+    outcomes.push_back(outcomeOf(files[index], options, planned));
     if (control.onFileDone) control.onFileDone(outcomes.size(), files.size());
   }
   return outcomes;
@@ -259,20 +283,8 @@ mornel::Future<std::vector<ResizeOutcome>> ResizeOps::resize(std::vector<std::st
 }
 
 ResizeOutcome ResizeOps::_resizeOne(const std::string& path, const ResizeOptions& options) {
-  std::string failure;
-  try {
-    return processFile(path, options);
-  } catch (const std::bad_alloc&) {
-    failure = "not enough memory";
-  } catch (const std::exception& error) {
-    failure = error.what();
-  } catch (...) {
-    failure = "unknown failure";
-  }
-  ResizeOutcome outcome;
-  outcome.path = path;
-  outcome.message = std::move(failure);
-  return outcome;
+  PlannedNames planned;
+  return outcomeOf(path, options, planned);
 }
 
 std::string ResizeOps::_outputPath(const std::string& path, std::int64_t width, std::int64_t height,
