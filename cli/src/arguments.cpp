@@ -25,14 +25,15 @@ constexpr HelpSection kSections[] = {
      "Paths are taken byte for byte: names that are not valid UTF-8 are read and written as they are. "
      "In --json output such bytes are shown as U+FFFD."},
     {"Exit status",
-     "0 when no file failed; 1 when any file failed or a folder could not be read; 2 for a usage "
+     "0 when no file failed; 1 when any file failed, or a folder was given without -r or could not "
+     "be read; 2 for a usage "
      "error (an unknown option or value, an output folder that cannot be made or is not a folder, a "
      "list that cannot be read), in which case nothing is done; 130 when interrupted (Ctrl-C "
      "finishes the file in hand)."},
     {"Examples",
      "photo_scaler_cli --mode fit --width 1920 --height 1080 *.jpg\n"
      "photo_scaler_cli -r --format webp --output-dir web/ Pictures/\n"
-     "find . -name '*.png' -print0 | photo_scaler_cli --files-from - --null --width 800"},
+     "find . -name '*.png' -print0 | photo_scaler_cli --files-from - -0 --width 800"},
 };
 
 // A whole decimal number, limited to [lowest, highest]; digits beyond the range of int64 are
