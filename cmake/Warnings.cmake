@@ -1,15 +1,20 @@
 # Our own code builds warning-free; third-party headers come in as SYSTEM and are exempt.
 function(photo_scaler_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic $<$<BOOL:${PHOTO_SCALER_WERROR}>:-Werror>)
 endfunction()
 
-# A unit-test executable of one module: every *_test.cpp in its tests folder (or in DIRECTORY).
+# A unit-test executable of one module: every *_test.cpp in its tests folder (or in each of
+# DIRECTORIES), or the SOURCES given.
 function(photo_scaler_test_suite name)
-  cmake_parse_arguments(ARG "" "DIRECTORY" "LIBS" ${ARGN})
-  if(NOT ARG_DIRECTORY)
-    set(ARG_DIRECTORY tests)
+  cmake_parse_arguments(ARG "" "" "DIRECTORIES;SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_DIRECTORIES AND NOT ARG_SOURCES)
+    set(ARG_DIRECTORIES tests)
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIRECTORY}/*.cpp)
+  set(sources ${ARG_SOURCES})
+  foreach(directory IN LISTS ARG_DIRECTORIES)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${directory}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gtest_main)
   photo_scaler_warnings(${name})
@@ -19,20 +24,21 @@ function(photo_scaler_test_suite name)
   endif()
 endfunction()
 
-# In the mingw cross build a module is only its Win32 files (and SOURCES besides), built into one
-# library whose tests in tests/win32 run under Wine; the portable rest is built and tested natively.
-function(photo_scaler_win32_layer library)
-  cmake_parse_arguments(ARG "" "TESTS" "SOURCES" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS src/*_win32.cpp ${ARG_SOURCES})
-  add_library(${library} STATIC ${sources})
-  target_include_directories(${library} PUBLIC src)
-  target_compile_definitions(${library} PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
-  find_package(Threads REQUIRED)
-  target_link_libraries(${library} PUBLIC Threads::Threads)
-  photo_scaler_warnings(${library})
-  if(PHOTO_SCALER_TESTS)
-    photo_scaler_test_suite(${ARG_TESTS} DIRECTORY tests/win32 LIBS ${library})
+# A module's sources: every .cpp below src, of the platform files (suffixed by the system they
+# serve) only those of the system we build for.
+function(photo_scaler_sources variable)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "_posix\\.cpp$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_win32\\.cpp$")
   endif()
+  set(${variable} ${sources} PARENT_SCOPE)
+endfunction()
+
+# What the Windows API headers need to give the wide functions and leave std::min and max alone.
+function(photo_scaler_windows_definitions target)
+  target_compile_definitions(${target} PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 endfunction()
 
 # A widget-test executable: like photo_scaler_test_suite, with a QApplication made by the shared

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Win32 code and its tests with the mingw-w64 cross compiler and runs them under Wine,
-# in a fresh Wine prefix and on a virtual X display (the window tests create real windows).
+# Builds the Win32 code and the portable logic that decodes no image, with their tests, with the
+# mingw-w64 cross compiler and runs them under Wine, in a fresh Wine prefix and on a virtual X
+# display (the window tests create real windows).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,7 +20,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
 
-tests=(build/windows/core/core_win32_tests.exe build/windows/resizer/resizer_win32_tests.exe build/windows/host/host_tests.exe)
+tests=(build/windows/core/core_tests.exe build/windows/resizer/resizer_tests.exe build/windows/host/host_tests.exe)
 
 # One display and one wineserver for the prefix set-up and every test executable; the exit code
 # is the first failing executable's.

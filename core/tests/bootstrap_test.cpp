@@ -36,6 +36,22 @@ TEST(SettingsDirectoryTest, ChoosesTheFolderFromTheEnvironment) {
     std::map<std::string, std::string> variables;
     std::string folder;
   };
+#ifdef _WIN32
+  const std::vector<Case> cases = {
+      {"data dir wins",
+       {{"MORNEL_DATA_DIR", "D:\\portable"}, {"APPDATA", "C:\\Users\\u\\AppData\\Roaming"}},
+       "D:\\portable\\photo-scaler"},
+      {"data dir ending in a backslash", {{"MORNEL_DATA_DIR", "D:\\portable\\"}}, "D:\\portable\\photo-scaler"},
+      {"data dir ending in a slash", {{"MORNEL_DATA_DIR", "D:/portable/"}}, "D:/portable/photo-scaler"},
+      {"relative data dir as given", {{"MORNEL_DATA_DIR", "portable"}}, "portable\\photo-scaler"},
+      {"spaces are a folder name", {{"MORNEL_DATA_DIR", "  "}}, "  \\photo-scaler"},
+      {"empty data dir is unset",
+       {{"MORNEL_DATA_DIR", ""}, {"APPDATA", "C:\\Users\\u\\AppData\\Roaming"}},
+       "C:\\Users\\u\\AppData\\Roaming\\Mornel\\photo-scaler"},
+      {"HOME and XDG do not count", {{"XDG_CONFIG_HOME", "C:\\x"}, {"HOME", "C:\\h"}}, "/tmp/t\\Mornel\\photo-scaler"},
+      {"nothing set: temporary folder", {}, "/tmp/t\\Mornel\\photo-scaler"},
+  };
+#else
   const std::vector<Case> cases = {
       {"data dir wins",
        {{"MORNEL_DATA_DIR", "/portable"}, {"APPDATA", "/roaming"}},
@@ -47,7 +63,6 @@ TEST(SettingsDirectoryTest, ChoosesTheFolderFromTheEnvironment) {
        {{"MORNEL_DATA_DIR", ""}, {"APPDATA", "/home/u/AppData/Roaming"}},
        "/home/u/AppData/Roaming/Mornel/photo-scaler"},
       {"nothing set: temporary folder", {}, "/tmp/t/Mornel/photo-scaler"},
-#ifndef _WIN32
       {"XDG config home",
        {{"XDG_CONFIG_HOME", "/x/config"}, {"HOME", "/home/u"}},
        "/x/config/Mornel/photo-scaler"},
@@ -58,8 +73,8 @@ TEST(SettingsDirectoryTest, ChoosesTheFolderFromTheEnvironment) {
       {"empty APPDATA and XDG are unset",
        {{"APPDATA", ""}, {"XDG_CONFIG_HOME", ""}, {"HOME", "/home/u"}},
        "/home/u/.config/Mornel/photo-scaler"},
-#endif
   };
+#endif
   for (const auto& [name, variables, folder] : cases) {
     EXPECT_EQ(MornelBootstrap::settingsDirectory(kSpec, fakeEnvironment(variables)), folder) << name;
   }

@@ -176,6 +176,21 @@ Frame decodeResampled(codecs::JpegReader& reader, Size target) {
   return result;
 }
 
+// A file kept at its size is not written, but it must still decode: the header alone says nothing
+// of the data after it. A decode at 1/8 scale reads all the entropy-coded data and skips most of the
+// inverse DCT and colour work.
+void checkEntropyData(codecs::JpegReader& reader) {
+  reader.start(8);
+  const Size size = reader.outputSize();
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(size.width) * 3 * kBatchRows);
+  for (int done = 0; done < size.height;) {
+    const int count = reader.readRows(rows.data(), kBatchRows);
+    if (count == 0) throw DecodeError("invalid JPEG: the data ends before the image is complete");
+    done += count;
+  }
+  reader.finish();
+}
+
 // A JPEG is sized from its header alone, shrunk on load and streamed into the resampler; turning
 // it upright happens on the small result, which is the same as resampling the turned picture.
 Converted convertJpeg(Bytes bytes, const std::function<Size(Size)>& chooseTarget, const EncodeOptions& options,
@@ -186,8 +201,12 @@ Converted convertJpeg(Bytes bytes, const std::function<Size(Size)>& chooseTarget
   Converted result{orientedSize(stored, orientation), {}, {}};
   result.target = chooseTarget(result.source);
   if (result.target == result.source) {
-    // Nothing to resample: the whole decode turns it upright, and there is no shrink to gain.
-    if (sameSize == SameSize::encode) result.encoded = encode(*codecs::decodeJpeg(bytes), options);
+    // Nothing to resample: the whole decode turns it upright (and checks the data), and there is
+    // no shrink to gain.
+    if (sameSize == SameSize::encode)
+      result.encoded = encode(*codecs::decodeJpeg(bytes), options);
+    else
+      checkEntropyData(reader);
     return result;
   }
   if (result.target.width <= 0 || result.target.height <= 0)

@@ -6,6 +6,11 @@
 
 namespace imaging {
 
+// value / 255 rounded to the nearest, for value up to 255 * 255: the product of two 8-bit samples.
+inline std::uint8_t divideBy255(unsigned value) {
+  return static_cast<std::uint8_t>((value + 128 + ((value + 128) >> 8)) >> 8);
+}
+
 // Linear light in [0, 1] (clamped; NaN as 0) to an 8-bit sRGB-encoded sample.
 std::uint8_t linearToSrgb8(float linear);
 

@@ -17,6 +17,7 @@
 #endif
 
 #include "exif.h"
+#include "pixel_convert.h"
 #include "resample_rows.h"
 
 namespace imaging {
@@ -201,8 +202,6 @@ template <typename T>
 void writeSample(std::uint8_t* bytes, T value) {
   std::memcpy(bytes, &value, sizeof value);
 }
-
-std::uint8_t divideBy255(unsigned value) { return static_cast<std::uint8_t>((value + 128 + ((value + 128) >> 8)) >> 8); }
 
 // How a pixel format is stored and weighed. Colours are weighed premultiplied by alpha, so a
 // transparent pixel lends no colour to its neighbours.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -73,8 +75,11 @@ print(im.info['exif'].hex())
 )",
                                     path)
                               .value_or("");
-  std::vector<std::uint8_t> exifSegment = {'E', 'x', 'i', 'f', 0, 0};
-  exifSegment.insert(exifSegment.end(), kExif.begin(), kExif.end());
+  // Pillow may hand back the segment with its "Exif\0\0" prefix. Built in place: g++ 12 at -O3 sees
+  // a false out-of-bounds copy in inserting after a six-byte vector.
+  static constexpr std::array<std::uint8_t, 6> kExifPrefix = {'E', 'x', 'i', 'f', 0, 0};
+  std::vector<std::uint8_t> exifSegment(kExifPrefix.size() + kExif.size());
+  std::copy(kExif.begin(), kExif.end(), std::copy(kExifPrefix.begin(), kExifPrefix.end(), exifSegment.begin()));
   std::ostringstream exifHex;
   for (std::uint8_t byte : exifSegment) exifHex << std::hex << (byte >> 4) << (byte & 15);
   EXPECT_EQ(out, "RGB (41, 23) 0 0\n" + sha256Hex(image.icc) + "\n" + exifHex.str() + "\n");
@@ -204,8 +209,11 @@ TEST(PngEncoderTest, CarriesIccProfileAndExif) {
   EXPECT_NE(check.find("No errors detected"), std::string::npos) << check;
   const PillowView view = readWithPillow(path);
   EXPECT_EQ(view.iccHash, sha256Hex(image.icc));
-  std::vector<std::uint8_t> exifSegment = {'E', 'x', 'i', 'f', 0, 0};
-  exifSegment.insert(exifSegment.end(), kExif.begin(), kExif.end());
+  // Pillow may hand back the segment with its "Exif\0\0" prefix. Built in place: g++ 12 at -O3 sees
+  // a false out-of-bounds copy in inserting after a six-byte vector.
+  static constexpr std::array<std::uint8_t, 6> kExifPrefix = {'E', 'x', 'i', 'f', 0, 0};
+  std::vector<std::uint8_t> exifSegment(kExifPrefix.size() + kExif.size());
+  std::copy(kExif.begin(), kExif.end(), std::copy(kExifPrefix.begin(), kExifPrefix.end(), exifSegment.begin()));
   EXPECT_TRUE(view.exifHash == sha256Hex(kExif) || view.exifHash == sha256Hex(exifSegment)) << view.exifHash;
 }
 

@@ -70,7 +70,8 @@ for path in sys.argv[1:]:
 
 std::map<std::string, PillowView> readWithPillow(const std::vector<std::filesystem::path>& files) {
   std::string command = std::string(kPython) + " -c " + quoted(std::string("from PIL import Image\n") + kPillowDump);
-  for (const auto& file : files) command += " " + quoted(file.string());
+  // Appended, not `" " + text`: g++ 12 at -O3 reports a false overlapping copy for that form.
+  for (const auto& file : files) command.append(" ").append(quoted(file.string()));
   std::istringstream out(runTool(command).value_or(""));
   std::map<std::string, PillowView> views;
   std::string line;

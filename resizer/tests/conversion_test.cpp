@@ -88,6 +88,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatBytesTest,
                                          BytesCase{1234567, "1.2 MB"}, BytesCase{2500000, "2.5 MB"},
                                          BytesCase{600000, "600.0 KB"}, BytesCase{1000000000, "1.0 GB"},
                                          BytesCase{1000000000000, "1.0 TB"},
+                                         // Exact binary halves go up; near-halves to the nearest.
+                                         BytesCase{1250, "1.3 KB"}, BytesCase{2250, "2.3 KB"},
+                                         BytesCase{1250000, "1.3 MB"},
+                                         BytesCase{1150, "1.1 KB"}, BytesCase{1049, "1.0 KB"},
                                          BytesCase{INT64_MAX, "9223372.0 TB"}));
 
 }  // namespace

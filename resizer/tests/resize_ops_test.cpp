@@ -14,7 +14,6 @@
 #include "imaging/encode.h"
 #include "imaging/image.h"
 #include "logic/conversion.h"
-#include "logic/file_platform.h"
 #include "logic/output_file.h"
 #include "testing/testdata.h"
 
@@ -203,6 +202,33 @@ TEST(ResizeOneTest, RefusesAnImageOverThePixelLimitWithTheDecodersMessage) {
   EXPECT_EQ(outcome, expected);
 }
 
+TEST(ResizeOneTest, ADamagedJpegAlreadyAtItsTargetSizeFailsWithTheDecodersMessage) {
+  TempDir folder;
+  Bytes damaged = jpegOf(400, 300);
+  damaged.resize(damaged.size() / 2);
+  writeBytes(folder / "cut.jpg", damaged);
+
+  const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "cut.jpg"), {ResizeMode::fit, 1920, 1080, 50, 90});
+
+  EXPECT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.error(), "invalid JPEG: the data ends before the image is complete");
+  EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"cut.jpg"});
+}
+
+TEST(ResizeOneTest, RefusesAFileOverTheSizeCapBeforeReadingIt) {
+  TempDir folder;
+  // Sparse: the size is there, the disk space and the reading time are not.
+  writeBytes(folder / "vast.png", pngOf(8, 8));
+  fs::resize_file(folder / "vast.png", kMaxInputBytes + 1);
+
+  const ResizeOutcome outcome = widthRun(folder / "vast.png", 4);
+
+  EXPECT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.oldBytes, 0);
+  EXPECT_EQ(outcome.error(), "the file is larger than 2 GiB, the most an input may have");
+  EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"vast.png"});
+}
+
 TEST(ResizeOneTest, RefusesATargetOverThePixelLimitBeforeResampling) {
   TempDir folder;
   writeBytes(folder / "strip.png", pngOf(4, 1));
@@ -247,37 +273,6 @@ TEST(OutputPathTest, NamesByTheInputAndSkipsEveryTakenEntry) {
   fs::create_directory(folder / "Holiday_1920x1440 (2).jpg");  // a folder cannot be written over either
   EXPECT_EQ(ResizeOps::_outputPath(input, 1920, 1440, ".jpg"), utf8(folder / "Holiday_1920x1440 (3).jpg"));
   EXPECT_EQ(ResizeOps::_outputPath(utf8(fs::path("scan")), 800, 600, ".png"), "scan_800x600.png");
-}
-
-// Another program takes the planned name after it was chosen and before the output is written.
-TEST(OutputPathTest, ANameTakenAfterPlanningIsNeverOverwritten) {
-  TempDir folder;
-  const std::string input = utf8(folder / "a.png");
-  const auto nameFor = [&](int number) { return outputName(input, 10, 10, ".png", number); };
-  const int planned = firstFreeNumber(nameFor);
-  writeBytes(nameFor(planned), {'m', 'i', 'n', 'e'});
-  fs::create_directory(nameFor(planned + 1));
-
-  const fs::path written = writeUnderFreeName(Bytes{'n', 'e', 'w'}, nameFor, planned);
-
-  EXPECT_EQ(written, folder / "a_10x10 (3).png");
-  EXPECT_EQ(readBytes(nameFor(planned)), (Bytes{'m', 'i', 'n', 'e'}));
-  EXPECT_EQ(readBytes(written), (Bytes{'n', 'e', 'w'}));
-  EXPECT_EQ(entriesOf(folder.path()).size(), 3u) << "no temporary file may stay behind";
-}
-
-TEST(OutputPathTest, MovingOntoAnExistingEntryKeepsBoth) {
-  TempDir folder;
-  writeBytes(folder / "source", {1});
-  writeBytes(folder / "taken", {2});
-  fs::create_directory(folder / "folder");
-
-  EXPECT_EQ(file_platform::moveWithoutReplace(folder / "source", folder / "taken"), file_platform::NameClaim::taken);
-  EXPECT_EQ(file_platform::moveWithoutReplace(folder / "source", folder / "folder"), file_platform::NameClaim::taken);
-  EXPECT_EQ(readBytes(folder / "source"), Bytes{1});
-  EXPECT_EQ(readBytes(folder / "taken"), Bytes{2});
-  EXPECT_EQ(file_platform::writeNewFile(folder / "taken", Bytes{3}), file_platform::NameClaim::taken);
-  EXPECT_EQ(readBytes(folder / "taken"), Bytes{2});
 }
 
 // Inputs below a mirrored folder keep their place below the output folder; others land in it.

@@ -38,8 +38,7 @@ StartupEnvironment systemStartupEnvironment() {
   return {processEnvironmentValue, [] {
             std::error_code error;
             const auto folder = std::filesystem::temp_directory_path(error);
-            const auto text = folder.u8string();
-            return error ? std::string(".") : std::string(text.begin(), text.end());
+            return error ? std::string(".") : utf8FromPath(folder);
           }};
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/ascii.h"
+
 namespace mornel {
 namespace {
 
@@ -38,16 +40,6 @@ std::string_view trimWhiteSpace(std::string_view text) {
   return text;
 }
 
-// Only ASCII letters are mapped: every code and name we match is ASCII, and leaving other characters as
-// they are keeps look-alikes such as the Kelvin sign from turning into a code.
-std::string asciiLowerCase(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
-}
-
 }  // namespace
 
 std::string_view localeCode(MornelLocale locale) {
@@ -65,7 +57,7 @@ namespace locale_detail {
 
 std::optional<MornelLocale> _parse(std::optional<std::string_view> text) {
   if (!text) return std::nullopt;
-  const std::string lowered = asciiLowerCase(trimWhiteSpace(*text));
+  const std::string lowered = asciiLower(trimWhiteSpace(*text));
   if (lowered.empty()) return std::nullopt;
   const std::string_view language = std::string_view(lowered).substr(0, lowered.find_first_of("-_"));
   if (language == "english") return MornelLocale::en;

@@ -1,12 +1,31 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
-#include <string_view>
+#include <span>
 
 namespace mornel {
 
-// Creates or truncates the file, writes the bytes and returns only once they are on the disk.
-// Throws std::filesystem::filesystem_error naming the file when any step fails.
-void writeFileToDisk(const std::filesystem::path& file, std::string_view bytes);
+// The two ways a finished file takes its name. Every failure throws std::filesystem::filesystem_error
+// naming the file.
+enum class Claim {
+  replace,    // an existing file of that name is replaced in one step (the settings file)
+  exclusive,  // never replaces: when any entry has the name, nothing happens (outputs)
+};
+
+enum class NameClaim { claimed, taken };
+
+// Writes `bytes` to `file` and returns only once they are on the device. With Claim::replace the
+// file is created or truncated; with Claim::exclusive it is created only when no entry of that
+// name exists (`taken` otherwise), and a failure after creating it removes it again.
+NameClaim writeFileToDisk(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, Claim claim);
+
+// Renames `from` to `to` and flushes the folder's entry to the device. With Claim::exclusive the
+// test and the rename are one atomic step against other writers: `taken` when an entry named `to`
+// exists, and `from` stays in place.
+NameClaim moveFile(const std::filesystem::path& from, const std::filesystem::path& to, Claim claim);
+
+// Removes a file, ignoring failure: for cleaning up after an error that is already on its way.
+void removeQuietly(const std::filesystem::path& file) noexcept;
 
 }  // namespace mornel

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
 
 #include "services/durable_file.h"
@@ -14,27 +15,89 @@ namespace {
   throw std::filesystem::filesystem_error(what, file, std::error_code(error, std::generic_category()));
 }
 
+// A rename is durable only once the folder's entry list is on the device.
+void syncFolder(const std::filesystem::path& file) noexcept {
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  ::fsync(descriptor);
+  ::close(descriptor);
+}
+
+bool renameNoReplaceUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+bool hardLinkUnsupported(int error) { return error == EPERM || error == EOPNOTSUPP || error == EXDEV; }
+
+// For file systems without renameat2 flags and without hard links: claim the name with an empty
+// file of our own first, so the rename can only ever replace that placeholder.
+NameClaim moveOverPlaceholder(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const int descriptor = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    if (errno == EEXIST) return NameClaim::taken;
+    fail("cannot create", to, errno);
+  }
+  ::close(descriptor);
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    const int error = errno;
+    removeQuietly(to);
+    fail("cannot rename to", to, error);
+  }
+  return NameClaim::claimed;
+}
+
+NameClaim linkAndUnlink(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) return NameClaim::taken;
+    if (hardLinkUnsupported(errno)) return moveOverPlaceholder(from, to);
+    fail("cannot link to", to, errno);
+  }
+  removeQuietly(from);
+  return NameClaim::claimed;
+}
+
+NameClaim moveExclusive(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef __linux__
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return NameClaim::claimed;
+  if (errno == EEXIST) return NameClaim::taken;
+  if (!renameNoReplaceUnsupported(errno)) fail("cannot rename to", to, errno);
+#endif
+  return linkAndUnlink(from, to);
+}
+
 }  // namespace
 
-void writeFileToDisk(const std::filesystem::path& file, std::string_view bytes) {
-  const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (descriptor < 0) fail("cannot open for writing", file, errno);
+NameClaim writeFileToDisk(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, Claim claim) {
+  const int creation = claim == Claim::exclusive ? O_EXCL : O_TRUNC;
+  const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | creation | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    if (claim == Claim::exclusive && errno == EEXIST) return NameClaim::taken;
+    fail("cannot open for writing", file, errno);
+  }
+  const auto failAfterOpening = [&](const char* what, int error, bool closed) {
+    if (!closed) ::close(descriptor);
+    if (claim == Claim::exclusive) removeQuietly(file);
+    fail(what, file, error);
+  };
   while (!bytes.empty()) {
     const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0) {
-      const int error = errno;
-      ::close(descriptor);
-      fail("cannot write", file, error);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+    if (written < 0) failAfterOpening("cannot write", errno, false);
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
   }
-  if (::fsync(descriptor) != 0) {
-    const int error = errno;
-    ::close(descriptor);
-    fail("cannot flush to disk", file, error);
-  }
-  if (::close(descriptor) != 0) fail("cannot close", file, errno);
+  if (::fsync(descriptor) != 0) failAfterOpening("cannot flush to disk", errno, false);
+  if (::close(descriptor) != 0) failAfterOpening("cannot close", errno, true);
+  return NameClaim::claimed;
 }
+
+NameClaim moveFile(const std::filesystem::path& from, const std::filesystem::path& to, Claim claim) {
+  if (claim == Claim::exclusive) {
+    if (moveExclusive(from, to) == NameClaim::taken) return NameClaim::taken;
+  } else if (::rename(from.c_str(), to.c_str()) != 0) {
+    fail("cannot rename to", to, errno);
+  }
+  syncFolder(to);
+  return NameClaim::claimed;
+}
+
+void removeQuietly(const std::filesystem::path& file) noexcept { ::unlink(file.c_str()); }
 
 }  // namespace mornel

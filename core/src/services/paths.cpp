@@ -23,4 +23,9 @@ std::string joinPath(std::string_view left, std::string_view right) {
 
 std::filesystem::path pathFromUtf8(std::string_view utf8) { return std::u8string(utf8.begin(), utf8.end()); }
 
+std::string utf8FromPath(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
 }  // namespace mornel

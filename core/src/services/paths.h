@@ -16,7 +16,9 @@ inline constexpr char kPathSeparator = '/';
 // Joins two path parts as plain text with one separator, never doubling one that ends the left part.
 std::string joinPath(std::string_view left, std::string_view right);
 
-// Paths travel as UTF-8 text; this makes the file-system path without the system's code page.
+// Paths travel as UTF-8 text; these convert to and from the file system's own form (wide on
+// Windows) without the system's code page. Elsewhere any bytes pass unchanged, UTF-8 or not.
 std::filesystem::path pathFromUtf8(std::string_view utf8);
+std::string utf8FromPath(const std::filesystem::path& path);
 
 }  // namespace mornel

@@ -58,11 +58,13 @@ std::string render(const Json& values) { return values.dump(2, ' ', false, Json:
 
 void replaceFile(const std::filesystem::path& temporary, const std::filesystem::path& file,
                  const std::string& text) {
-  writeFileToDisk(temporary, text);
-  std::error_code renameError;
-  std::filesystem::rename(temporary, file, renameError);
-  if (!renameError) return;
-  // Some systems refuse to rename over a file that another program holds open; a copy still works.
+  writeFileToDisk(temporary, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, Claim::replace);
+  try {
+    moveFile(temporary, file, Claim::replace);
+    return;
+  } catch (const std::filesystem::filesystem_error&) {
+    // Some systems refuse to rename over a file that another program holds open; a copy still works.
+  }
   std::filesystem::copy_file(temporary, file, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove(temporary);
 }

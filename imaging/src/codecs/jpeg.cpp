@@ -12,6 +12,7 @@
 #include "codecs/bytes.h"
 #include "codecs/decoders.h"
 #include "exif.h"
+#include "pixel_convert.h"
 
 namespace imaging::codecs {
 
@@ -43,8 +44,6 @@ void onProgress(j_common_ptr info) {
   const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
   if (decompress->input_scan_number > kMaxScans) throw DecodeError("invalid JPEG: too many scans");
 }
-
-std::uint8_t divideBy255(unsigned value) { return static_cast<std::uint8_t>((value + 128 + ((value + 128) >> 8)) >> 8); }
 
 }  // namespace
 

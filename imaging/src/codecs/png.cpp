@@ -7,13 +7,13 @@
 #include <vector>
 
 #include <png.h>
-#include <zlib.h>
 
 #include "codecs/bytes.h"
 #include "codecs/decoders.h"
 #include "codecs/exif_payload.h"
 #include "exif.h"
 #include "pixel_convert.h"
+#include "png_chunks.h"
 
 namespace imaging::codecs {
 
@@ -159,10 +159,6 @@ std::uint32_t bigEndian32(const std::uint8_t* bytes) {
 
 std::uint16_t bigEndian16(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]); }
 
-void putU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
 struct Chunk {
   std::string_view type;
   Bytes data;
@@ -248,14 +244,6 @@ std::optional<Animation> animationOf(const std::vector<Chunk>& chunks, std::uint
   return animation;
 }
 
-void appendChunk(std::vector<std::uint8_t>& out, const char* type, Bytes data) {
-  putU32(out, static_cast<std::uint32_t>(data.size()));
-  const std::size_t typeAt = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  putU32(out, static_cast<std::uint32_t>(crc32_z(0, out.data() + typeAt, data.size() + 4)));
-}
-
 // One frame's data as a PNG of its own, with the header and palette of the file, so that libpng
 // decodes it like any still picture.
 std::vector<std::uint8_t> framePng(const std::vector<Chunk>& chunks, const FrameControl& frame) {
@@ -270,13 +258,13 @@ std::vector<std::uint8_t> framePng(const std::vector<Chunk>& chunks, const Frame
       putU32(sized, frame.width);
       putU32(sized, frame.height);
       sized.insert(sized.end(), header.begin(), header.end());
-      appendChunk(out, "IHDR", sized);
+      appendPngChunk(out, "IHDR", sized);
     } else if (chunk.type == "PLTE" || chunk.type == "tRNS") {
-      appendChunk(out, chunk.type.data(), chunk.data);
+      appendPngChunk(out, chunk.type, chunk.data);
     }
   }
-  appendChunk(out, "IDAT", frame.data);
-  appendChunk(out, "IEND", {});
+  appendPngChunk(out, "IDAT", frame.data);
+  appendPngChunk(out, "IEND", {});
   return out;
 }
 

@@ -2,12 +2,14 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include <zlib.h>
 
 #include "imaging/encode.h"
 #include "pixel_convert.h"
+#include "png_chunks.h"
 
 namespace imaging {
 
@@ -63,10 +65,6 @@ Layout chooseLayout(const Image& image) {
   return layoutFor(alpha ? PixelFormat::GrayAlpha8 : PixelFormat::Gray8);
 }
 
-void putU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
 void putU16(std::vector<std::uint8_t>& out, std::uint16_t value) {
   out.push_back(static_cast<std::uint8_t>(value >> 8));
   out.push_back(static_cast<std::uint8_t>(value));
@@ -79,15 +77,7 @@ class PngWriter {
     bytes_.assign(std::begin(kSignature), std::end(kSignature));
   }
 
-  void chunk(const char (&type)[5], const std::uint8_t* data, std::size_t size) {
-    putU32(bytes_, static_cast<std::uint32_t>(size));
-    const std::size_t typeAt = bytes_.size();
-    bytes_.insert(bytes_.end(), type, type + 4);
-    if (size > 0) bytes_.insert(bytes_.end(), data, data + size);
-    const uLong crc = crc32_z(0, bytes_.data() + typeAt, size + 4);
-    putU32(bytes_, static_cast<std::uint32_t>(crc));
-  }
-  void chunk(const char (&type)[5], const std::vector<std::uint8_t>& data) { chunk(type, data.data(), data.size()); }
+  void chunk(const char (&type)[5], std::span<const std::uint8_t> data) { appendPngChunk(bytes_, {type, 4}, data); }
 
   std::uint32_t nextSequence() { return sequence_++; }
   std::vector<std::uint8_t> take() { return std::move(bytes_); }
@@ -304,7 +294,7 @@ std::vector<std::uint8_t> encodePng(const Image& image) {
     data.writeFrame(frame, region, layout.bitDepth);
     previous = &frame;
   }
-  png.chunk("IEND", nullptr, 0);
+  png.chunk("IEND", {});
   return png.take();
 }
 

@@ -15,10 +15,12 @@
 #include <span>
 #include <stdexcept>
 #include <system_error>
+#include <string_view>
 #include <thread>
 
 #include "imaging/convert.h"
 #include "logic/output_file.h"
+#include "text/ascii.h"
 
 namespace photo_scaler {
 namespace {
@@ -30,10 +32,15 @@ std::int64_t roundHalfAway(double value) { return static_cast<std::int64_t>(std:
 
 std::int64_t atLeastOne(std::int64_t value) { return std::max<std::int64_t>(value, 1); }
 
-std::string asciiLower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
+// Whether a value of 1 or more lies exactly halfway between two one-decimal texts, judged on its
+// exact decimal expansion: such a double has at most 52 binary, so as many decimal, digits after
+// the point.
+bool isExactTie(double value) {
+  std::array<char, 96> text{};
+  const auto result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, 52);
+  const std::string_view digits(text.data(), result.ptr);
+  const std::string_view afterFirstDecimal = digits.substr(digits.find('.') + 2);
+  return afterFirstDecimal.starts_with('5') && afterFirstDecimal.find_first_not_of('0', 1) == std::string_view::npos;
 }
 
 // A quality stored by hand beyond JPEG's scale is the nearest end of it, as libjpeg would take it.
@@ -86,7 +93,11 @@ fs::path outputFolderFor(const std::string& path, const OutputFolder& folder) {
 std::vector<std::uint8_t> readWholeFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open " + utf8FromPath(path));
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(fs::file_size(path)));
+  const std::uintmax_t size = fs::file_size(path);
+  if (size > static_cast<std::uintmax_t>(kMaxInputBytes))
+    throw std::runtime_error("the file is larger than " + std::to_string(kMaxInputBytes >> 30) +
+                             " GiB, the most an input may have");
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (static_cast<std::size_t>(in.gcount()) != bytes.size()) throw std::runtime_error("cannot read " + utf8FromPath(path));
   return bytes;
@@ -120,7 +131,7 @@ ResizeOutcome processFile(const std::string& path, const ResizeOptions& options,
 
   const std::vector<std::uint8_t> bytes = readWholeFile(input);
   const auto oldBytes = static_cast<std::int64_t>(bytes.size());
-  const std::string extension = asciiLower(extensionOf(path));
+  const std::string extension = mornel::asciiLower(extensionOf(path));
   const bool dryRun = options.writeMode == WriteMode::dryRun;
   const bool writtenAtItsSize = options.format || !options.outputFolder.path.empty();
   // A file kept at its size is copied as it is, unless a format is asked for or its name gives
@@ -239,9 +250,13 @@ std::pair<std::int64_t, std::int64_t> targetDims(std::int64_t sw, std::int64_t s
 std::string percentChange(std::int64_t oldBytes, std::int64_t newBytes) {
   if (oldBytes < 1) return "";
   const double change = (1.0 - static_cast<double>(newBytes) / static_cast<double>(oldBytes)) * 100.0;
-  if (change >= 0.5) return "\u2212" + std::to_string(roundHalfAway(change)) + "%";
+  // Appended, not `"sign" + text`: g++ 12 at -O3 reports a false overlapping copy for that form.
+  const auto signedPercent = [](const char* sign, double size) {
+    return std::string(sign).append(std::to_string(roundHalfAway(size))).append("%");
+  };
+  if (change >= 0.5) return signedPercent("\u2212", change);
   if (change > -0.5) return "0%";
-  return "+" + std::to_string(roundHalfAway(-change)) + "%";
+  return signedPercent("+", -change);
 }
 
 std::string formatBytes(std::int64_t bytes) {
@@ -252,10 +267,13 @@ std::string formatBytes(std::int64_t bytes) {
     value /= 1000;
     ++unit;
   }
-  // to_chars, unlike printf, ignores the process locale: the point is always ".".
+  // to_chars, unlike printf, ignores the process locale: the point is always ".". It rounds an exact
+  // tie to even (1.25 to "1.2"); ties go up here, so a tie is nudged above the half first.
+  const int decimals = unit == 0 ? 0 : 1;
+  if (decimals == 1 && isExactTie(value)) value = std::nextafter(value, HUGE_VAL);
   std::array<char, 64> text{};
-  const auto result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed,
-                                    unit == 0 ? 0 : 1);
+  const auto result =
+      std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
   return std::string(text.data(), result.ptr) + " " + kUnits[unit];
 }
 

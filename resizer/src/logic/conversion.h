@@ -13,6 +13,11 @@
 
 namespace photo_scaler {
 
+// Inputs above this size are refused before they are read, since a file is read whole. A picture
+// at the decoders' pixel limit (2^28) stored uncompressed at 8 bits per RGBA sample takes 1 GiB; real
+// photos and animations stay far below, while a 2 GiB read still fits a desktop's memory.
+inline constexpr std::int64_t kMaxInputBytes = std::int64_t{2} << 30;
+
 // Output size for a source size and the user's values; each mode reads only its own values.
 std::pair<std::int64_t, std::int64_t> targetDims(std::int64_t sw, std::int64_t sh, ResizeMode mode,
                                                  std::int64_t tw, std::int64_t th, std::int64_t percent);

@@ -104,7 +104,7 @@ struct ResizeOutcome {
   std::int64_t oldHeight = 0;
   std::int64_t newWidth = 0;
   std::int64_t newHeight = 0;
-  std::string message;                                   // the failure's message; empty unless failed
+  std::string message = {};                             // the failure's message; empty unless failed
   std::optional<std::string> outputPath = std::nullopt;  // where the output was written, when one was
 
   // Processed: resized, or found to have its target size already.

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "logic/file_platform.h"
+#include "services/durable_file.h"
 
 namespace photo_scaler {
 namespace {
@@ -39,30 +39,13 @@ fs::path writeTemporary(const fs::path& folder, std::span<const std::uint8_t> by
   constexpr int kAttempts = 16;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     fs::path temporary = temporaryName(folder);
-    if (file_platform::writeNewFile(temporary, bytes) == file_platform::NameClaim::claimed) return temporary;
+    if (mornel::writeFileToDisk(temporary, bytes, mornel::Claim::exclusive) == mornel::NameClaim::claimed)
+      return temporary;
   }
   throw std::runtime_error("cannot find a free temporary name in " + utf8FromPath(folder));
 }
 
 }  // namespace
-
-fs::path pathFromUtf8(const std::string& path) {
-#ifdef _WIN32
-  return fs::path(std::u8string(path.begin(), path.end()));
-#else
-  // Any bytes are a valid name here, UTF-8 or not.
-  return fs::path(path);
-#endif
-}
-
-std::string utf8FromPath(const fs::path& path) {
-#ifdef _WIN32
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-#else
-  return path.string();
-#endif
-}
 
 std::string extensionOf(const std::string& path) { return splitName(lastComponent(path)).extension; }
 
@@ -91,10 +74,10 @@ fs::path writeUnderFreeName(std::span<const std::uint8_t> bytes, const std::func
     // The rename is the only test that counts: a name taken after it was planned is skipped here.
     for (int number = first;; ++number) {
       fs::path name = nameFor(number);
-      if (file_platform::moveWithoutReplace(temporary, name) == file_platform::NameClaim::claimed) return name;
+      if (mornel::moveFile(temporary, name, mornel::Claim::exclusive) == mornel::NameClaim::claimed) return name;
     }
   } catch (...) {
-    file_platform::removeQuietly(temporary);
+    mornel::removeQuietly(temporary);
     throw;
   }
 }

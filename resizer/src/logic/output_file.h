@@ -6,11 +6,13 @@
 #include <span>
 #include <string>
 
+#include "services/paths.h"
+
 namespace photo_scaler {
 
-// Our paths are UTF-8 strings; these give and take the file system's own form (wide on Windows).
-std::filesystem::path pathFromUtf8(const std::string& path);
-std::string utf8FromPath(const std::filesystem::path& path);
+// Our paths are UTF-8 strings, converted to the file system's form as the frame does.
+using mornel::pathFromUtf8;
+using mornel::utf8FromPath;
 
 // The part of the last component from its last "." on, unless that dot starts the component.
 std::string extensionOf(const std::string& path);
