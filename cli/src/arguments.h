@@ -47,7 +47,8 @@ struct OptionRow {
   std::string valueName;  // "N", or empty for a switch
   std::string help;       // one paragraph
   Request request = Request::run;
-  // Takes the value (empty for a switch); the reason it is refused, or nothing.
+  // Takes the value (empty for a switch): nothing when taken, else why not, an empty text for
+  // "invalid value '…' for --flag".
   std::function<std::optional<std::string>(Options&, const std::string&)> apply;
 };
 
