@@ -208,10 +208,10 @@ TEST(ResizeOneTest, ADamagedJpegAlreadyAtItsTargetSizeFailsWithTheDecodersMessag
   damaged.resize(damaged.size() / 2);
   writeBytes(folder / "cut.jpg", damaged);
 
-  const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "cut.jpg"), {ResizeMode::fit, 1920, 1080, 50, 90});
+  const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "cut.jpg"), ResizeOptions{.mode = ResizeMode::fit});
 
-  EXPECT_FALSE(outcome.ok());
-  EXPECT_EQ(outcome.error(), "invalid JPEG: the data ends before the image is complete");
+  EXPECT_EQ(outcome.kind, OutcomeKind::failed);
+  EXPECT_EQ(outcome.message, "invalid JPEG: the data ends before the image is complete");
   EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"cut.jpg"});
 }
 
@@ -223,9 +223,9 @@ TEST(ResizeOneTest, RefusesAFileOverTheSizeCapBeforeReadingIt) {
 
   const ResizeOutcome outcome = widthRun(folder / "vast.png", 4);
 
-  EXPECT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.kind, OutcomeKind::failed);
   EXPECT_EQ(outcome.oldBytes, 0);
-  EXPECT_EQ(outcome.error(), "the file is larger than 2 GiB, the most an input may have");
+  EXPECT_EQ(outcome.message, "the file is larger than 2 GiB, the most an input may have");
   EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"vast.png"});
 }
 
