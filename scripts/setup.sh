@@ -8,8 +8,9 @@ declare -A groups=(
   # The desktop program: Qt 6 Widgets, SVG and D-Bus, Qt's own translations, the CJK fonts, and a
   # virtual display for the screenshots.
   [desktop]="qt6-base-dev qt6-svg-dev qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk xvfb xauth"
-  # Independent tools that check our outputs, and clang for the fuzz target.
-  [test]="googletest libgtest-dev libgmock-dev dbus-daemon libjpeg-turbo-progs webp pngcheck python3 python3-pil clang libclang-rt-14-dev"
+  # Independent tools that check our outputs, clang for the fuzz target, and GNU parallel for the
+  # README's large-batch command.
+  [test]="googletest libgtest-dev libgmock-dev dbus-daemon libjpeg-turbo-progs webp pngcheck python3 python3-pil clang libclang-rt-14-dev parallel"
   [windows]="g++-mingw-w64-x86-64-posix googletest wine64 xvfb xauth"
   # The .deb and its checks: the icon renderer and the Windows icon maker, the desktop-entry and
   # AppStream validators, lintian, and a screen grabber for the installed program's screenshot.
