@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   // Ctrl-C finishes the file in hand and reports what was done; a second one ends at once.
   std::signal(SIGINT, onInterrupt);
-  photo_scaler::cli::Terminal terminal{std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1, [] {
+  photo_scaler::cli::Terminal terminal{std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1, [] {
                                          if (interruptRequested) std::signal(SIGINT, SIG_DFL);
                                          return interruptRequested != 0;
                                        }};

@@ -50,6 +50,7 @@ function(photo_scaler_qt_test_suite name)
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIRECTORY}/*.cpp)
   add_executable(${name} ${sources})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest)
   photo_scaler_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 # build target : executable under build/release
 suites=(
   "views_tests:core/views/views_tests"
+  "resizer_views_tests:resizer/views/resizer_views_tests"
 )
 
 scripts/setup.sh build desktop test

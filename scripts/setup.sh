@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only those missing. Idempotent.
-# Usage: scripts/setup.sh GROUP...   (groups: build desktop test windows bench)
+# Usage: scripts/setup.sh GROUP...   (groups: build desktop test windows bench package)
 set -euo pipefail
 
 declare -A groups=(
@@ -11,9 +11,12 @@ declare -A groups=(
   # virtual display for the screenshots.
   [desktop]="qt6-base-dev qt6-svg-dev qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk xvfb xauth"
   # Independent tools that check our outputs (heif-convert and heif-info from libheif-examples,
-  # exiftool), and clang for the fuzz target.
-  [test]="googletest libgtest-dev libgmock-dev libjpeg-turbo-progs webp pngcheck libheif-examples libimage-exiftool-perl python3 python3-pil clang libclang-rt-14-dev"
+  # exiftool), clang for the fuzz target, and GNU parallel for the README's large-batch command.
+  [test]="googletest libgtest-dev libgmock-dev dbus-daemon libjpeg-turbo-progs webp pngcheck libheif-examples libimage-exiftool-perl python3 python3-pil clang libclang-rt-14-dev parallel"
   [windows]="g++-mingw-w64-x86-64-posix googletest wine64 xvfb xauth"
+  # The .deb and its checks: the icon renderer and the Windows icon maker, the desktop-entry and
+  # AppStream validators, lintian, and a screen grabber for the installed program's screenshot.
+  [package]="dpkg-dev file librsvg2-bin icoutils desktop-file-utils appstream lintian imagemagick"
   [bench]="libbenchmark-dev python3-pil libvips-tools imagemagick graphicsmagick time mate-backgrounds ukui-wallpapers gnome-backgrounds plasma-workspace-wallpapers"
 )
 

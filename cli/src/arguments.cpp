@@ -4,11 +4,37 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <string_view>
 
 namespace photo_scaler::cli {
 namespace {
+
+constexpr std::string_view kProgram = "photo_scaler_cli";
+constexpr std::string_view kOperands = "FILE|FOLDER...";
+constexpr std::string_view kSummary = "resize photos in batches";
+constexpr std::string_view kDescription =
+    "Resizes each FILE with cubic interpolation and writes the result next to it as name_WxH.ext "
+    "(name_WxH (2).ext and so on when that is taken); originals are never touched, and no file is "
+    "ever overwritten. One line per file goes to standard output, messages to standard error.";
+
+constexpr HelpSection kSections[] = {
+    {"Files already at their size",
+     "Without --format and --output-dir nothing is written for a file that already has its target "
+     "size. With either, it is written all the same: converted, or copied into DIR as it is."},
+    {"File names",
+     "Paths are taken byte for byte: names that are not valid UTF-8 are read and written as they are. "
+     "In --json output such bytes are shown as U+FFFD."},
+    {"Exit status",
+     "0 when no file failed; 1 when any file failed, or a folder was given without -r or could not "
+     "be read; 2 for a usage "
+     "error (an unknown option or value, an output folder that cannot be made or is not a folder, a "
+     "list that cannot be read), in which case nothing is done; 130 when interrupted (Ctrl-C "
+     "finishes the file in hand)."},
+    {"Examples",
+     "photo_scaler_cli --mode fit --width 1920 --height 1080 *.jpg\n"
+     "photo_scaler_cli -r --format webp --output-dir web/ Pictures/\n"
+     "find . -name '*.png' -print0 | photo_scaler_cli --files-from - -0 --width 800"},
+};
 
 // A whole decimal number, limited to [lowest, highest]; digits beyond the range of int64 are
 // limited the same way rather than refused.
@@ -25,29 +51,193 @@ std::optional<std::int64_t> limitedNumber(std::string_view text, OptionLimit lim
   return std::clamp(value, limit.lowest, limit.highest);
 }
 
-std::optional<ResizeMode> modeNamed(std::string_view name) {
-  for (ResizeMode mode : kResizeModes)
-    if (resizeModeName(mode) == name) return mode;
-  return std::nullopt;
+template <typename Row, typename Name>
+std::string joined(std::span<const Row> rows, Name name, std::string_view separator, std::string_view last) {
+  std::string text;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) text += i + 1 == rows.size() ? last : separator;
+    text += name(rows[i]);
+  }
+  return text;
 }
 
-std::string invalidValue(std::string_view value, std::string_view option) {
-  return "invalid value '" + std::string(value) + "' for " + std::string(option);
+std::string formatNameOf(const OutputFormatName& row) { return std::string(row.name); }
+
+OptionRow switchRow(std::string flag, std::string shortFlag, std::string help, void (*set)(Options&)) {
+  return {std::move(flag), std::move(shortFlag), "", std::move(help), Request::run,
+          [set](Options& options, const std::string&) -> std::optional<std::string> {
+            set(options);
+            return std::nullopt;
+          }};
 }
 
-struct FlagOption {
-  std::string_view name;
-  void (*set)(Options& options);
-};
+OptionRow requestRow(std::string flag, std::string shortFlag, std::string help, Request request) {
+  return {std::move(flag), std::move(shortFlag), "", std::move(help), request, {}};
+}
 
-constexpr FlagOption kFlagOptions[] = {
-    {"--json", [](Options& options) { options.json = true; }},
-    {"--recursive", [](Options& options) { options.recursive = true; }},
-    {"-r", [](Options& options) { options.recursive = true; }},
-    {"--include-outputs", [](Options& options) { options.earlierOutputs = EarlierOutputs::include; }},
-};
+OptionRow numberRow(const NumberField& number) {
+  const NumberOptionSpec& spec = number.spec;
+  return {std::string(spec.flag), "", "N",
+          std::string(spec.what) + ", " + std::to_string(spec.limit.lowest) + "-" +
+              std::to_string(spec.limit.highest) + " (default " + std::to_string(spec.limit.fallback) + ")" +
+              std::string(spec.note),
+          Request::run,
+          [number](Options& options, const std::string& value) -> std::optional<std::string> {
+            const std::optional<std::int64_t> parsed = limitedNumber(value, number.spec.limit);
+            if (!parsed) return "";
+            options.resize.*number.field = *parsed;
+            return std::nullopt;
+          }};
+}
+
+std::vector<OptionRow> makeOptionRows() {
+  std::vector<OptionRow> rows;
+  rows.push_back({"--mode", "", "MODE",
+                  "width (default): to --width, keeping the aspect; height: to --height, keeping the "
+                  "aspect; fit: shrink into --width by --height, never enlarging; percent: both sides "
+                  "by --percent",
+                  Request::run, [](Options& options, const std::string& value) -> std::optional<std::string> {
+                    for (ResizeMode mode : kResizeModes)
+                      if (resizeModeName(mode) == value) {
+                        options.resize.mode = mode;
+                        return std::nullopt;
+                      }
+                    return "";
+                  }});
+  for (const NumberField& number : kNumberFields) rows.push_back(numberRow(number));
+  const auto formatName = formatNameOf;
+  const auto formatExtension = [](const OutputFormatName& row) { return std::string(row.extension); };
+  const std::span<const OutputFormatName> formats = kOutputFormats;
+  rows.push_back(
+      {"--format", "", "FORMAT",
+       joined(formats, formatName, ", ", " or ") + ": write every output in this format under its usual "
+           "extension (" + joined(formats, formatExtension, ", ", ", ") + "), whatever the input; WebP and "
+           "PNG keep an animation, JPEG, BMP, HEIC and AVIF take its first frame. Without it the format "
+           "follows the input's name: .jpg, .jpeg or .jpe JPEG, .webp lossless WebP, .bmp BMP, .heic or "
+           ".heif HEIC, .avif AVIF, anything else PNG.",
+       Request::run, [](Options& options, const std::string& value) -> std::optional<std::string> {
+         for (const OutputFormatName& row : kOutputFormats)
+           if (row.name == value) {
+             options.resize.format = row.format;
+             return std::nullopt;
+           }
+         return "unknown format '" + value + "'; use " +
+                joined(std::span<const OutputFormatName>(kOutputFormats), formatNameOf, ", ", " or ");
+       }});
+  rows.push_back({"--output-dir", "", "DIR",
+                  "write the outputs into DIR, made when missing, rather than beside each input; the "
+                  "sub-folders of a walked FOLDER are mirrored below it, and DIR itself is not walked. "
+                  "Names are chosen as beside the input, and nothing in DIR is overwritten.",
+                  Request::run, [](Options& options, const std::string& value) -> std::optional<std::string> {
+                    if (value.empty()) return "";
+                    options.resize.outputFolder.path = value;
+                    return std::nullopt;
+                  }});
+  rows.push_back(switchRow("--json", "", "one JSON object per file instead of a text line",
+                           [](Options& options) { options.json = true; }));
+  rows.push_back(switchRow("--recursive", "-r",
+                           "walk each FOLDER and its sub-folders (not links to folders) for images of a "
+                           "readable format, by extension, in sorted order; without it a FOLDER is an "
+                           "error. Earlier outputs of this tool are passed over and named at the end: "
+                           "name_WxH.ext or name_WxH (n).ext with a name.* image beside it and a header "
+                           "that says WxH. A FILE named is always resized.",
+                           [](Options& options) { options.recursive = true; }));
+  rows.push_back(switchRow("--include-outputs", "", "take earlier outputs in a walk as well",
+                           [](Options& options) { options.earlierOutputs = EarlierOutputs::include; }));
+  rows.push_back({"--files-from", "", "LIST",
+                  "read more paths from the file LIST (- for standard input), one a line; they are taken "
+                  "after those on the command line, folders among them walked with -r",
+                  Request::run, [](Options& options, const std::string& value) -> std::optional<std::string> {
+                    if (value.empty()) return "";
+                    options.filesFrom = value;
+                    return std::nullopt;
+                  }});
+  rows.push_back(switchRow("--null", "-0",
+                           "the paths in LIST end with a NUL byte rather than a new line, as find -print0 "
+                           "writes them",
+                           [](Options& options) { options.listSeparator = ListSeparator::nul; }));
+  rows.push_back(switchRow("--dry-run", "-n",
+                           "print what each file would become (its target size and output path) and write "
+                           "nothing",
+                           [](Options& options) { options.resize.writeMode = WriteMode::dryRun; }));
+  rows.push_back(requestRow("--help", "-h", "print this help", Request::help));
+  rows.push_back(requestRow("--version", "", "show the version", Request::version));
+  return rows;
+}
+
+const OptionRow* rowNamed(std::string_view name) {
+  const std::span<const OptionRow> rows = optionRows();
+  const auto row = std::find_if(rows.begin(), rows.end(), [&](const OptionRow& option) {
+    return option.flag == name || (!option.shortFlag.empty() && option.shortFlag == name);
+  });
+  return row == rows.end() ? nullptr : &*row;
+}
+
+std::string synopsis() {
+  return std::string(kProgram) + " [OPTION]... " + std::string(kOperands) + "\n" + std::string(kProgram) +
+         " [OPTION]... --files-from LIST [" + std::string(kOperands) + "]";
+}
+
+std::string optionLabel(const OptionRow& row) {
+  std::string label = row.shortFlag.empty() ? "" : row.shortFlag + ", ";
+  label += row.flag;
+  if (!row.valueName.empty()) label += " " + row.valueName;
+  return label;
+}
+
+// Words filled into lines of at most `width` columns, each starting with `indent`.
+std::string wrapped(std::string_view text, std::size_t indent, std::size_t width) {
+  std::string out(indent, ' ');
+  std::size_t column = indent;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    const std::string_view word = text.substr(start, end - start);
+    if (column > indent && column + 1 + word.size() > width) {
+      out += "\n" + std::string(indent, ' ');
+      column = indent;
+    } else if (column > indent) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    start = end + 1;
+  }
+  return out + "\n";
+}
+
+// Text as troff shows it literally: backslashes and hyphens escaped, no line starting a request.
+std::string troffText(std::string_view text) {
+  std::string out;
+  bool lineStart = true;
+  for (char c : text) {
+    if (lineStart && (c == '.' || c == '\'')) out += "\\&";
+    if (c == '\\')
+      out += "\\e";
+    else if (c == '-')
+      out += "\\-";
+    else
+      out += c;
+    lineStart = c == '\n';
+  }
+  return out;
+}
+
+std::string upperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
 
 }  // namespace
+
+std::span<const OptionRow> optionRows() {
+  static const std::vector<OptionRow> rows = makeOptionRows();
+  return rows;
+}
+
+std::span<const HelpSection> helpSections() { return kSections; }
 
 std::variant<Invocation, UsageError> parseArguments(std::span<const std::string> arguments) {
   Invocation invocation;
@@ -63,87 +253,86 @@ std::variant<Invocation, UsageError> parseArguments(std::span<const std::string>
       onlyFiles = true;
       continue;
     }
-    if (argument == "--help" || argument == "-h") return Invocation{Request::help, options};
-    if (argument == "--version") return Invocation{Request::version, options};
-    const auto flag = std::find_if(std::begin(kFlagOptions), std::end(kFlagOptions),
-                                   [&](const FlagOption& option) { return option.name == argument; });
-    if (flag != std::end(kFlagOptions)) {
-      flag->set(options);
-      continue;
-    }
-
     // "--name value" or "--name=value"
-    const auto equals = argument.find('=');
+    const auto equals = argument.starts_with("--") ? argument.find('=') : std::string::npos;
     const std::string name = argument.substr(0, equals);
-    const bool takesValue =
-        name == "--mode" || std::any_of(kNumberFields.begin(), kNumberFields.end(),
-                                        [&](const NumberField& number) { return number.spec.flag == name; });
-    if (!takesValue) return UsageError{"unknown option '" + name + "'"};
+    const OptionRow* row = rowNamed(name);
+    if (row == nullptr || (row->valueName.empty() && equals != std::string::npos))
+      return UsageError{"unknown option '" + name + "'"};
+    if (row->request != Request::run) return Invocation{row->request, options};
     std::string value;
-    if (equals != std::string::npos) {
+    if (row->valueName.empty()) {
+      // a switch
+    } else if (equals != std::string::npos) {
       value = argument.substr(equals + 1);
     } else if (i + 1 < arguments.size()) {
       value = arguments[++i];
     } else {
       return UsageError{"option '" + name + "' needs a value"};
     }
-
-    if (name == "--mode") {
-      const std::optional<ResizeMode> mode = modeNamed(value);
-      if (!mode) return UsageError{invalidValue(value, name)};
-      options.resize.mode = *mode;
-      continue;
-    }
-    for (const NumberField& number : kNumberFields) {
-      if (number.spec.flag != name) continue;
-      const std::optional<std::int64_t> parsed = limitedNumber(value, number.spec.limit);
-      if (!parsed) return UsageError{invalidValue(value, name)};
-      options.resize.*number.field = *parsed;
-    }
+    if (const std::optional<std::string> refused = row->apply(options, value))
+      return UsageError{refused->empty() ? "invalid value '" + value + "' for " + row->flag : *refused};
   }
-  if (options.files.empty()) return UsageError{"no input files"};
+  if (options.listSeparator == ListSeparator::nul && options.filesFrom.empty())
+    return UsageError{"--null needs --files-from"};
+  if (options.files.empty() && options.filesFrom.empty()) return UsageError{"no input files"};
   return invocation;
 }
 
 std::string usageText() {
-  std::string text =
-      "usage: photo_scaler_cli [--mode width|height|fit|percent] [--width N] [--height N]\n"
-      "                        [--percent N] [--quality N] [--json] [-r] [--include-outputs]\n"
-      "                        FILE|FOLDER...\n"
-      "\n"
-      "Resizes each FILE with cubic interpolation and writes the result next to it as\n"
-      "name_WxH.ext (name_WxH (2).ext and so on when that is taken); originals are never touched.\n"
-      "\n"
-      "  --mode MODE    width: to --width, keeping the aspect (default)\n"
-      "                 height: to --height, keeping the aspect\n"
-      "                 fit: shrink into --width by --height; never enlarges\n"
-      "                 percent: scale both sides by --percent\n";
-  constexpr std::size_t kDescriptionColumn = 17;
-  for (const NumberField& number : kNumberFields) {
-    const NumberOptionSpec& spec = number.spec;
-    std::string line = "  " + std::string(spec.flag) + " N";
-    line.resize(kDescriptionColumn, ' ');
-    text += line + std::string(spec.what) + ", " + std::to_string(spec.limit.lowest) + "-" +
-            std::to_string(spec.limit.highest) + " (default " + std::to_string(spec.limit.fallback) + ")" +
-            std::string(spec.note) + "\n";
+  constexpr std::size_t kWidth = 79;
+  constexpr std::size_t kHelpColumn = 17;
+  std::string text = "usage: ";
+  const std::string lines = synopsis();
+  text += lines.substr(0, lines.find('\n') + 1) + "       " + lines.substr(lines.find('\n') + 1) + "\n\n";
+  text += wrapped(kDescription, 0, kWidth) + "\n";
+  for (const OptionRow& row : optionRows()) {
+    const std::string label = "  " + optionLabel(row);
+    std::string help = wrapped(row.help, kHelpColumn, kWidth);
+    if (label.size() < kHelpColumn - 1)
+      help.replace(0, label.size(), label);
+    else
+      help = label + "\n" + help;
+    text += help;
   }
-  return text +
-         "  --json         one JSON object per file instead of a text line\n"
-         "  -r, --recursive\n"
-         "                 walk each FOLDER and its sub-folders (not links to folders) for images\n"
-         "                 of a readable format, by extension, in sorted order; without it a\n"
-         "                 FOLDER is an error. Earlier outputs of this tool are passed over and\n"
-         "                 named at the end: name_WxH.ext or name_WxH (n).ext with a name.* image\n"
-         "                 beside it and a header that says WxH. A FILE named is always resized.\n"
-         "  --include-outputs\n"
-         "                 take earlier outputs in a walk as well\n"
-         "  --help         show this text\n"
-         "  --version      show the version\n"
-         "\n"
-         "Values outside their range are limited to it. The output format follows the file name:\n"
-         ".jpg/.jpeg/.jpe JPEG, .webp lossless WebP, .bmp BMP, .heic/.heif HEIC and .avif AVIF\n"
-         "(at the quality), anything else PNG.\n"
-         "Exit status: 0 when no file failed, 1 when any failed, 2 for a usage error.\n";
+  for (const HelpSection& section : kSections) {
+    text += "\n" + std::string(section.title) + ":\n";
+    // Lines of their own (commands) are shown as they are.
+    if (std::string_view(section.text).find('\n') == std::string_view::npos) {
+      text += wrapped(section.text, 2, kWidth);
+      continue;
+    }
+    for (std::size_t start = 0; start <= section.text.size();) {
+      const std::size_t end = std::min(section.text.find('\n', start), section.text.size());
+      text += "  " + std::string(section.text.substr(start, end - start)) + "\n";
+      start = end + 1;
+    }
+  }
+  return text;
+}
+
+std::string manPage(std::string_view version) {
+  std::string page = ".TH " + upperCase(kProgram) + " 1 \"\" \"" + std::string(kProgram) + " " +
+                     std::string(version) + "\" \"User Commands\"\n";
+  page += ".SH NAME\n" + troffText(kProgram) + " \\- " + troffText(kSummary) + "\n";
+  page += ".SH SYNOPSIS\n";
+  const std::string lines = synopsis();
+  page += ".nf\n" + troffText(lines) + "\n.fi\n";
+  page += ".SH DESCRIPTION\n" + troffText(kDescription) + "\n";
+  page += ".SH OPTIONS\n";
+  for (const OptionRow& row : optionRows()) {
+    page += ".TP\n";
+    if (!row.shortFlag.empty()) page += "\\fB" + troffText(row.shortFlag) + "\\fR, ";
+    page += "\\fB" + troffText(row.flag) + "\\fR";
+    if (!row.valueName.empty()) page += " \\fI" + troffText(row.valueName) + "\\fR";
+    page += "\n" + troffText(row.help) + "\n";
+  }
+  for (const HelpSection& section : kSections) {
+    page += ".SH " + upperCase(section.title) + "\n";
+    const bool lines = std::string_view(section.text).find('\n') != std::string_view::npos;
+    page += lines ? ".nf\n" + troffText(section.text) + "\n.fi\n" : troffText(section.text) + "\n";
+  }
+  return page;
 }
 
 }  // namespace photo_scaler::cli

@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <istream>
+#include <iterator>
+#include <optional>
 #include <ostream>
 #include <stop_token>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 #include "arguments.h"
@@ -24,20 +29,63 @@ constexpr const char* kEraseLine = "\r\x1b[K";
 
 std::string fileNameOf(const std::string& path) { return utf8FromPath(pathFromUtf8(path).filename()); }
 
+// A usage error found only once the surroundings are looked at: nothing is done.
+struct Refusal {
+  std::string message;
+};
+
+// The paths of a --files-from list, empty entries left out.
+std::variant<std::vector<std::string>, Refusal> listedPaths(const Options& options, Terminal& terminal) {
+  std::ifstream file;
+  std::istream* in = &terminal.in;
+  if (options.filesFrom != "-") {
+    // A folder opens as a stream on Linux and reads as nothing; it is no list.
+    std::error_code error;
+    if (!std::filesystem::is_directory(pathFromUtf8(options.filesFrom), error))
+      file.open(pathFromUtf8(options.filesFrom), std::ios::binary);
+    if (!file.is_open()) return Refusal{"cannot read list '" + options.filesFrom + "'"};
+    in = &file;
+  }
+  const char separator = options.listSeparator == ListSeparator::nul ? '\0' : '\n';
+  std::vector<std::string> paths;
+  for (std::string path; std::getline(*in, path, separator);)
+    if (!path.empty()) paths.push_back(std::move(path));
+  if (in->bad()) return Refusal{"cannot read list '" + options.filesFrom + "'"};
+  return paths;
+}
+
+// The output folder, made unless this is a dry run.
+std::optional<Refusal> prepareOutputFolder(const std::string& folder, WriteMode writeMode) {
+  if (folder.empty()) return std::nullopt;
+  const std::filesystem::path path = pathFromUtf8(folder);
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+    return Refusal{"output folder '" + folder + "' is not a folder"};
+  if (writeMode == WriteMode::dryRun || std::filesystem::is_directory(status)) return std::nullopt;
+  std::filesystem::create_directories(path, error);
+  if (error) return Refusal{"cannot create output folder '" + folder + "': " + error.message()};
+  return std::nullopt;
+}
+
 // The files to resize: folders walked with -r; without it each folder is an error of its own and
 // the other arguments still run. `anyRefused` tells of a folder not taken, or not wholly read.
-FolderWalk inputFiles(const Options& options, Terminal& terminal, bool& anyRefused) {
+// Walked folders are mirrored below the output folder.
+FolderWalk inputFiles(const std::vector<std::string>& paths, Options& options, Terminal& terminal,
+                      bool& anyRefused) {
   std::vector<std::string> taken;
-  for (const std::string& path : options.files) {
+  for (const std::string& path : paths) {
     std::error_code error;
-    if (!options.recursive && std::filesystem::is_directory(pathFromUtf8(path), error)) {
+    const bool folder = std::filesystem::is_directory(pathFromUtf8(path), error);
+    if (folder && !options.recursive) {
       terminal.err << kProgram << ": '" << path << "' is a folder; use --recursive (-r) to resize the images in it\n";
       anyRefused = true;
-    } else {
-      taken.push_back(path);
+      continue;
     }
+    if (folder) options.resize.outputFolder.mirroredFolders.push_back(path);
+    taken.push_back(path);
   }
-  FolderWalk walk = expandPaths(taken, {options.earlierOutputs, ""});
+  FolderWalk walk = expandPaths(taken, {options.earlierOutputs, options.resize.outputFolder.path});
   for (const UnreadableFolder& folder : walk.unreadableFolders) {
     terminal.err << kProgram << ": cannot read folder '" << folder.path << "': " << folder.reason << '\n';
     anyRefused = true;
@@ -102,15 +150,32 @@ int runCli(std::span<const std::string> arguments, Terminal& terminal) {
     return kExitOk;
   }
 
+  Options options = invocation.options;
+  std::vector<std::string> paths = options.files;
+  std::optional<Refusal> refusal;
+  if (!options.filesFrom.empty()) {
+    auto listed = listedPaths(options, terminal);
+    if (auto* refused = std::get_if<Refusal>(&listed))
+      refusal = std::move(*refused);
+    else
+      std::ranges::move(std::get<std::vector<std::string>>(listed), std::back_inserter(paths));
+  }
+  if (!refusal) refusal = prepareOutputFolder(options.resize.outputFolder.path, options.resize.writeMode);
+  if (refusal) {
+    terminal.err << kProgram << ": " << refusal->message << '\n';
+    return kExitUsage;
+  }
+
   bool anyRefused = false;
-  const FolderWalk inputs = inputFiles(invocation.options, terminal, anyRefused);
+  const FolderWalk inputs = inputFiles(paths, options, terminal, anyRefused);
   bool interrupted = false;
   const std::vector<ResizeOutcome> outcomes =
-      inputs.images.empty() ? std::vector<ResizeOutcome>{}
-                            : runBatch(inputs.images, invocation.options, terminal, interrupted);
+      inputs.images.empty() ? std::vector<ResizeOutcome>{} : runBatch(inputs.images, options, terminal, interrupted);
+  // A line at a time, so that several runs writing to one pipe never mix their lines.
   for (const ResizeOutcome& outcome : outcomes)
-    terminal.out << (invocation.options.json ? jsonLine(outcome) : textLine(outcome)) << '\n';
-  terminal.out << std::flush;
+    terminal.out << (options.json ? jsonLine(outcome, options.resize.writeMode)
+                                  : textLine(outcome, options.resize.writeMode))
+                 << '\n' << std::flush;
   reportEarlierOutputs(inputs.earlierOutputs, terminal);
   if (interrupted) {
     terminal.err << kProgram << ": interrupted after " << outcomes.size() << " of " << inputs.images.size()

@@ -9,6 +9,7 @@ namespace photo_scaler::cli {
 
 // What the command line tool needs from its surroundings.
 struct Terminal {
+  std::istream& in;  // where --files-from - reads
   std::ostream& out;
   std::ostream& err;
   bool showProgress = false;                // a live "[3/32] name.jpg" line on err

@@ -60,7 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"walking folders", {"-r", "a.jpg"}, walkingFolders(EarlierOutputs::skip)},
         ParseCase{"walking folders, long name", {"a.jpg", "--recursive"}, walkingFolders(EarlierOutputs::skip)},
         ParseCase{"earlier outputs included", {"--include-outputs", "-r", "a.jpg"},
-                  walkingFolders(EarlierOutputs::include)}));
+                  walkingFolders(EarlierOutputs::include)},
+        ParseCase{"format, output folder, dry run", {"--format", "webp", "--output-dir=out", "-n", "a.jpg"},
+                  withFiles({{.format = OutputFormat::webp, .outputFolder = {"out", {}}, .writeMode = WriteMode::dryRun}})},
+        ParseCase{"a list instead of files", {"--files-from", "-", "-0"},
+                  {.filesFrom = "-", .listSeparator = ListSeparator::nul}},
+        ParseCase{"a list beside files", {"a.jpg", "--files-from=list.txt"},
+                  withFiles({.filesFrom = "list.txt"})}));
 
 struct ErrorCase {
   std::vector<std::string> arguments;
@@ -87,6 +93,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, UsageErrorTest,
                                          ErrorCase{{"--mode", "Width", "a.jpg"}, "invalid value 'Width' for --mode"},
                                          ErrorCase{{"a.jpg", "--height"}, "option '--height' needs a value"},
                                          ErrorCase{{"--json"}, "no input files"},
+                                         ErrorCase{{"--format", "tiff", "a.jpg"},
+                                                   "unknown format 'tiff'; use jpeg, png, webp, bmp, heic or avif"},
+                                         ErrorCase{{"--output-dir=", "a.jpg"}, "invalid value '' for --output-dir"},
+                                         ErrorCase{{"--null", "a.jpg"}, "--null needs --files-from"},
+                                         ErrorCase{{"-n=1", "a.jpg"}, "unknown option '-n=1'"},
                                          ErrorCase{{}, "no input files"}));
 
 TEST(UsageTextTest, GivesEachNumberOptionItsRangeAndDefault) {
@@ -94,7 +105,8 @@ TEST(UsageTextTest, GivesEachNumberOptionItsRangeAndDefault) {
   for (const char* line : {"  --width N      target width in pixels, 1-20000 (default 1920)\n",
                            "  --height N     target height in pixels, 1-20000 (default 1080)\n",
                            "  --percent N    scale in percent, 1-400 (default 50)\n",
-                           "  --quality N    JPEG quality, 40-100 (default 90); PNG, WebP and BMP stay lossless\n"})
+                           "  --quality N    JPEG quality, 40-100 (default 90); PNG, WebP and BMP stay\n"
+                           "                 lossless\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 

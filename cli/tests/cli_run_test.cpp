@@ -34,9 +34,10 @@ struct CliResult {
 };
 
 CliResult run(std::vector<std::string> arguments, bool showProgress = false, bool interrupted = false) {
+  std::istringstream in;
   std::ostringstream out;
   std::ostringstream err;
-  Terminal terminal{out, err, showProgress, [interrupted] { return interrupted; }};
+  Terminal terminal{in, out, err, showProgress, [interrupted] { return interrupted; }};
   const int status = runCli(arguments, terminal);
   return {status, out.str(), err.str()};
 }

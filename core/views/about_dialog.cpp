@@ -35,7 +35,8 @@ QLabel* label(const QString& text, const char* objectName, TextStyle style, QWid
 
 }  // namespace
 
-MornelAboutDialog::MornelAboutDialog(ProviderContainer& root, QWidget* parent) : QDialog(parent), root_(root) {
+MornelAboutDialog::MornelAboutDialog(ProviderContainer& root, QWidget* parent)
+    : QDialog(parent), root_(root), link_(new QLabel(this)) {
   const auto spec = root_.read(appSpecProvider);
   const auto strings = root_.read(mornelShellStringsProvider);
   linkUrl_ = qs(mornelTrackedUrl(spec, spec.website, "about"));
@@ -58,18 +59,17 @@ MornelAboutDialog::MornelAboutDialog(ProviderContainer& root, QWidget* parent) :
   column->addWidget(legalLabel);
   column->addSpacing(24);
 
-  auto* link = new QLabel(this);
-  link->setObjectName(QStringLiteral("aboutLink"));
-  setTextStyle(*link, TextStyle::bodyMedium);
-  setTextTone(*link, TextTone::link);
-  link->setText(qs(spec.website));
-  link->setCursor(Qt::PointingHandCursor);
-  link->setToolTip(linkUrl_);
-  link->setAccessibleName(qs(spec.website));
-  link->setFocusPolicy(Qt::TabFocus);
+  link_->setObjectName(QStringLiteral("aboutLink"));
+  setTextStyle(*link_, TextStyle::bodyMedium);
+  setTextTone(*link_, TextTone::link);
+  link_->setText(qs(spec.website));
+  link_->setCursor(Qt::PointingHandCursor);
+  link_->setToolTip(linkUrl_);
+  link_->setAccessibleName(qs(spec.website));
+  link_->setFocusPolicy(Qt::TabFocus);
   // A plain label that reports a click: opening the link must not close or disturb the dialog.
-  link->installEventFilter(this);
-  column->addWidget(link);
+  link_->installEventFilter(this);
+  column->addWidget(link_);
   column->addSpacing(8);
   column->addWidget(label(qs(strings.freeNote), "aboutFreeNote", TextStyle::bodyMedium, this));
   column->addSpacing(24);
@@ -91,7 +91,7 @@ bool MornelAboutDialog::eventFilter(QObject* watched, QEvent* event) {
       event->type() == QEvent::MouseButtonRelease ||
       (event->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space ||
                                              static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return));
-  if (activated && watched->objectName() == QLatin1String("aboutLink")) {
+  if (activated && watched == link_) {
     root_.read(urlOpenerProvider)(linkUrl_.toStdString());
     return true;
   }

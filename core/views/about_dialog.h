@@ -5,7 +5,6 @@
 #include "state/provider.h"
 
 class QLabel;
-class QPushButton;
 
 namespace mornel {
 
@@ -32,6 +31,7 @@ class MornelAboutDialog final : public QDialog {
  private:
   ProviderContainer& root_;
   QString linkUrl_;
+  QLabel* link_;
 };
 
 }  // namespace mornel

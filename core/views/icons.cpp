@@ -14,7 +14,7 @@ struct IconFile {
   const char* path;
 };
 
-constexpr std::array<IconFile, 12> kIconFiles = {{
+constexpr std::array<IconFile, 13> kIconFiles = {{
     {MornelIcon::lightMode, ":/mornel/icons/light_mode.svg"},
     {MornelIcon::darkMode, ":/mornel/icons/dark_mode.svg"},
     {MornelIcon::brightnessAuto, ":/mornel/icons/brightness_auto.svg"},
@@ -27,6 +27,7 @@ constexpr std::array<IconFile, 12> kIconFiles = {{
     {MornelIcon::image, ":/mornel/icons/image.svg"},
     {MornelIcon::checkCircle, ":/mornel/icons/check_circle.svg"},
     {MornelIcon::error, ":/mornel/icons/error.svg"},
+    {MornelIcon::errorOutline, ":/mornel/icons/error_outline.svg"},
 }};
 
 QString pathOf(MornelIcon icon) {

@@ -19,7 +19,8 @@ enum class MornelIcon {
   photoSizeSelect,   // photo with a size-selection frame
   image,             // photo
   checkCircle,       // tick in a circle
-  error,             // exclamation mark in a circle
+  error,             // exclamation mark in a filled circle
+  errorOutline,      // exclamation mark in a circle's outline
 };
 
 // The symbol in one colour; sharp at every size and device pixel ratio it is drawn at.

@@ -22,17 +22,26 @@ namespace {
 
 constexpr int kThemeFadeMilliseconds = 200;
 
-// The catalog of Qt's own texts for a language; Debian ships Portuguese only as Brazilian and
-// Chinese as simplified, and has none for Indonesian or Swedish, whose stock texts stay English.
-QString qtCatalogName(MornelLocale locale) {
+// The language part of the catalogs of Qt's own texts: Debian ships Portuguese fully only as
+// Brazilian and Chinese as simplified; Indonesian has none, its stock texts stay English.
+QString qtCatalogLanguage(MornelLocale locale) {
   switch (locale) {
     case MornelLocale::pt:
-      return QStringLiteral("qtbase_pt_BR");
+      return QStringLiteral("pt_BR");
     case MornelLocale::zh:
-      return QStringLiteral("qtbase_zh_CN");
+      return QStringLiteral("zh_CN");
     default:
-      return QStringLiteral("qtbase_") + QString::fromUtf8(localeCode(locale));
+      return QString::fromUtf8(localeCode(locale));
   }
+}
+
+// Qt's base catalog, else the combined one: windeployqt makes only that, and for Swedish Debian has
+// only Qt's older, partial one.
+bool loadQtCatalog(QTranslator& translator, MornelLocale locale) {
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  const QString language = qtCatalogLanguage(locale);
+  return translator.load(QStringLiteral("qtbase_") + language, folder) ||
+         translator.load(QStringLiteral("qt_") + language, folder);
 }
 
 // Gives the window the utility's size, centred on the screen under the pointer, its minimum size
@@ -79,7 +88,7 @@ MornelApp::MornelApp(ProviderContainer& root, std::unique_ptr<QtExecutor> execut
 
   new SystemAppearanceWatcher(
       [&root](Brightness brightness) { root.notifier(systemBrightnessProvider).set(brightness); },
-      std::move(platformBrightness), this);
+      std::move(platformBrightness), QDBusConnection::sessionBus(), this);
   applyScheme(root_.read(colorSchemeProvider));
   applyLanguage();
   subscriptions_.push_back(
@@ -100,8 +109,7 @@ MornelApp::~MornelApp() {
   // The root scope's settings store finishes its writes here.
   ownedRoot_.reset();
   executor_.reset();
-  if (qtTranslator_ != nullptr) QCoreApplication::removeTranslator(qtTranslator_);
-  delete qtTranslator_;
+  if (qtTranslator_) QCoreApplication::removeTranslator(qtTranslator_.get());
 }
 
 void MornelApp::adoptRoot(std::unique_ptr<ProviderContainer> root) { ownedRoot_ = std::move(root); }
@@ -133,17 +141,17 @@ void MornelApp::applyScheme(const ColorScheme& scheme) {
 void MornelApp::applyLanguage() {
   const MornelLocale locale = root_.read(mornelLocaleProvider);
   QLocale::setDefault(QLocale(QString::fromUtf8(localeCode(locale))));
-  if (qtTranslator_ != nullptr) {
-    QCoreApplication::removeTranslator(qtTranslator_);
-    delete qtTranslator_;
-    qtTranslator_ = nullptr;
-  }
-  auto translator = std::make_unique<QTranslator>();
-  if (translator->load(qtCatalogName(locale), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    qtTranslator_ = translator.release();
-    QCoreApplication::installTranslator(qtTranslator_);
+  if (qtTranslator_) QCoreApplication::removeTranslator(qtTranslator_.get());
+  qtTranslator_ = std::make_unique<QTranslator>();
+  if (loadQtCatalog(*qtTranslator_, locale)) {
+    QCoreApplication::installTranslator(qtTranslator_.get());
+  } else {
+    qtTranslator_.reset();
   }
   QApplication::setFont(languageFont(baseFont_, locale));
+  // Widgets under a style sheet keep the font they had when it was applied; applying it again
+  // lets them take the new family.
+  qApp->setStyleSheet(qApp->styleSheet());
 }
 
 MornelApp* startMornelApp(QWidget& window, const AppSpec& spec, const HomeBuilder& home, MornelStartOptions options) {

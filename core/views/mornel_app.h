@@ -46,7 +46,7 @@ class MornelApp final : public QWidget {
   std::unique_ptr<QtExecutor> executor_;
   std::unique_ptr<ProviderContainer> ownedRoot_;
   QWidget* home_ = nullptr;
-  QTranslator* qtTranslator_ = nullptr;
+  std::unique_ptr<QTranslator> qtTranslator_;
   QFont baseFont_;
   std::vector<Subscription> subscriptions_;
 };

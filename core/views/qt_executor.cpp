@@ -4,15 +4,12 @@
 
 namespace mornel {
 
-QtExecutor::QtExecutor() : context_(new QObject) {}
+QtExecutor::QtExecutor() : context_(std::make_unique<QObject>()) {}
 
-QtExecutor::~QtExecutor() {
-  // Queued calls to a deleted context object are discarded by Qt.
-  delete context_;
-}
+QtExecutor::~QtExecutor() = default;
 
 void QtExecutor::post(std::function<void()> task) {
-  QMetaObject::invokeMethod(context_, std::move(task), Qt::QueuedConnection);
+  QMetaObject::invokeMethod(context_.get(), std::move(task), Qt::QueuedConnection);
 }
 
 }  // namespace mornel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
 
 #include "async/executor.h"
 
@@ -18,7 +19,8 @@ class QtExecutor final : public Executor {
   void post(std::function<void()> task) override;
 
  private:
-  QObject* context_;
+  // Queued calls to a deleted context object are discarded by Qt.
+  std::unique_ptr<QObject> context_;
 };
 
 }  // namespace mornel

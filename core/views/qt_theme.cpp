@@ -70,9 +70,13 @@ QString css(Argb argb, double alpha = 1.0) {
 
 void setMark(QWidget& widget, const char* property, const char* value) {
   widget.setProperty(property, QString::fromLatin1(value));
-  // A changed dynamic property only takes effect in a style sheet after a new polish.
-  widget.style()->unpolish(&widget);
-  widget.style()->polish(&widget);
+  // A changed dynamic property only takes effect in a style sheet after a new polish. Not before
+  // the first one: the style sheet keeps the font a widget had when first polished and puts it
+  // back at every later polish, so a font set after an early polish would be lost.
+  if (widget.testAttribute(Qt::WA_WState_Polished)) {
+    widget.style()->unpolish(&widget);
+    widget.style()->polish(&widget);
+  }
 }
 
 }  // namespace
@@ -202,10 +206,6 @@ QString mornelStyleSheet(const ColorScheme& s) {
                     css(s.surfaceContainerHigh));
   return sheet;
 }
-
-}  // namespace mornel
-
-namespace mornel {
 
 QFont languageFont(const QFont& base, MornelLocale locale) {
   // Han characters differ between the three, so each language puts a family with its own forms

@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QString>
 
+#include "app/locale.h"
 #include "ui/color_scheme.h"
 
 class QWidget;
@@ -40,7 +41,8 @@ enum class Surface {
 };
 
 // Gives the widget the style's size and weight; the family follows the application font. Set it
-// before any other font change of the widget (bold, underline), which it would replace.
+// before any other font change of the widget (bold, underline), which it would replace, and set
+// every font before the widget is first shown: the style sheet restores the font of that moment.
 void setTextStyle(QWidget& widget, TextStyle style);
 
 // The three button looks, all with radius 10.
@@ -58,17 +60,11 @@ void setButtonKind(QWidget& button, ButtonKind kind);
 // The application palette of a scheme.
 QPalette mornelPalette(const ColorScheme& scheme);
 
-// The one style sheet of a scheme: surfaces, text styles and tones, buttons and text fields.
+// The one style sheet of a scheme: surfaces, text tones, buttons, text fields, lists, menus.
 QString mornelStyleSheet(const ColorScheme& scheme);
 
-}  // namespace mornel
-
-#include "app/locale.h"
-
-namespace mornel {
-
-// `base` with the CJK family of the language after its own, so Chinese, Japanese and Korean text
-// each take their own glyph forms; other languages keep `base` as it is.
+// The application font for a language: for Chinese, Japanese and Korean a family with that
+// language's own glyph forms first; other languages keep `base` as it is.
 QFont languageFont(const QFont& base, MornelLocale locale);
 
 }  // namespace mornel

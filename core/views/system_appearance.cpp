@@ -36,8 +36,8 @@ Brightness startupPaletteBrightness() {
 }  // namespace
 
 SystemAppearanceWatcher::SystemAppearanceWatcher(std::function<void(Brightness)> onChange,
-                                                 PlatformBrightness platform, QObject* parent)
-    : QObject(parent), onChange_(std::move(onChange)), platform_(std::move(platform)) {
+                                                 PlatformBrightness platform, QDBusConnection bus, QObject* parent)
+    : QObject(parent), onChange_(std::move(onChange)), platform_(std::move(platform)), bus_(std::move(bus)) {
   startupPaletteBrightness();
   if (watchPortal()) return;
   publishFallback();
@@ -45,7 +45,7 @@ SystemAppearanceWatcher::SystemAppearanceWatcher(std::function<void(Brightness)>
 }
 
 bool SystemAppearanceWatcher::watchPortal() {
-  auto bus = QDBusConnection::sessionBus();
+  auto& bus = bus_;
   if (!bus.isConnected() || bus.interface() == nullptr ||
       !bus.interface()->isServiceRegistered(kPortalService).value()) {
     return false;

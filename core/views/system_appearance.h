@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QDBusVariant>
 #include <QObject>
 #include <functional>
@@ -13,14 +14,15 @@ namespace mornel {
 using PlatformBrightness = std::function<std::optional<Brightness>()>;
 
 // Tells `onChange` the desktop's light or dark setting now and whenever it changes: the
-// freedesktop portal's appearance setting when a portal answers, else `platform` (re-read on a
-// system theme change), else the platform palette the process started with.
+// freedesktop portal's appearance setting when a portal answers on `bus` (the session bus),
+// else `platform` (re-read on a system theme change), else the platform palette the process
+// started with.
 class SystemAppearanceWatcher final : public QObject {
   Q_OBJECT
 
  public:
   SystemAppearanceWatcher(std::function<void(Brightness)> onChange, PlatformBrightness platform,
-                          QObject* parent = nullptr);
+                          QDBusConnection bus, QObject* parent = nullptr);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,6 +36,7 @@ class SystemAppearanceWatcher final : public QObject {
 
   std::function<void(Brightness)> onChange_;
   PlatformBrightness platform_;
+  QDBusConnection bus_;
 };
 
 }  // namespace mornel

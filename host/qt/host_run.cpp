@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QLibrary>
 #include <QWidget>
 #include <cstdio>
@@ -9,8 +10,21 @@
 #include "module_entry.h"
 
 namespace host {
+namespace {
 
-int RunHost(QApplication& application, const QString& programFolder, const std::vector<std::string>& arguments) {
+// The application icon in every size it is drawn at, so that none is scaled from another.
+QIcon ApplicationIcon() {
+  QIcon icon;
+  for (const int size : kWindowIconSizes)
+    icon.addFile(QStringLiteral(":/photo-scaler/resources/icons/photo-scaler-%1.png").arg(size),
+                 QSize(size, size));
+  return icon;
+}
+
+}  // namespace
+
+int RunHost(QApplication& application, const QString& programFolder, const std::vector<std::string>& arguments,
+            const std::function<void(QWidget&)>& nativeWindowReady) {
   // Loaded for the whole process: the module's code must outlive every object it made.
   QLibrary module(QDir(programFolder).filePath(QStringLiteral("data/app")));
   if (!module.load()) {
@@ -26,7 +40,12 @@ int RunHost(QApplication& application, const QString& programFolder, const std::
 
   QWidget window;
   window.setWindowTitle(QStringLiteral("photo_scaler"));
+  window.setWindowIcon(ApplicationIcon());
   window.setGeometry(kWindowX, kWindowY, kWindowWidth, kWindowHeight);
+  if (nativeWindowReady) {
+    window.winId();  // creates the native window, still hidden
+    nativeWindowReady(window);
+  }
   std::vector<const char*> argv;
   for (const auto& argument : arguments) argv.push_back(argument.c_str());
   if (start(&window, static_cast<int>(argv.size()), argv.data()) != 0) return 1;

@@ -193,14 +193,20 @@ void checkEntropyData(codecs::JpegReader& reader) {
 
 // A JPEG is sized from its header alone, shrunk on load and streamed into the resampler; turning
 // it upright happens on the small result, which is the same as resampling the turned picture.
-Converted convertJpeg(Bytes bytes, const std::function<Size(Size)>& chooseTarget, const EncodeOptions& options) {
+Converted convertJpeg(Bytes bytes, const std::function<Size(Size)>& chooseTarget, const EncodeOptions& options,
+                      SameSize sameSize) {
   codecs::JpegReader reader(bytes);
   const int orientation = reader.orientation();
   const Size stored = reader.storedSize();
   Converted result{orientedSize(stored, orientation), {}, {}};
   result.target = chooseTarget(result.source);
   if (result.target == result.source) {
-    checkEntropyData(reader);
+    // Nothing to resample: the whole decode turns it upright (and checks the data), and there is
+    // no shrink to gain.
+    if (sameSize == SameSize::encode)
+      result.encoded = encode(*codecs::decodeJpeg(bytes), options);
+    else
+      checkEntropyData(reader);
     return result;
   }
   if (result.target.width <= 0 || result.target.height <= 0)
@@ -231,9 +237,9 @@ void releaseFreedMemory() {
 }  // namespace
 
 std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
-                                 const EncodeOptions& options) {
+                                 const EncodeOptions& options, SameSize sameSize) {
   if (codecs::sniffJpeg(bytes)) {
-    Converted converted = convertJpeg(bytes, chooseTarget, options);
+    Converted converted = convertJpeg(bytes, chooseTarget, options, sameSize);
     releaseFreedMemory();
     return converted;
   }
@@ -241,7 +247,10 @@ std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& c
   if (!image) return std::nullopt;
   Converted result{{image->width(), image->height()}, {}, {}};
   result.target = chooseTarget(result.source);
-  if (result.target == result.source) return result;
+  if (result.target == result.source) {
+    if (sameSize == SameSize::encode) result.encoded = encode(*image, options);
+    return result;
+  }
   result.encoded = encode(resize(*image, result.target.width, result.target.height), options);
   return result;
 }

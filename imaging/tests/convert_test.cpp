@@ -6,6 +6,7 @@
 #include "codecs/decoders.h"
 #include "codecs/jpeg.h"
 #include "exif.h"
+#include "image_fixtures.h"
 #include "imaging/convert.h"
 #include "imaging/resample.h"
 #include "picture_difference.h"
@@ -94,6 +95,26 @@ TEST(Convert, TheSameSizeDecodesNoPixelsAndWritesNothing) {
   EXPECT_EQ(converted->source, (Size{1200, 1800}));
   EXPECT_EQ(converted->target, converted->source);
   EXPECT_TRUE(converted->encoded.empty());
+}
+
+// A change of format alone: the picture is written at its size, upright, with every frame.
+TEST(Convert, TheSameSizeIsEncodedWhenAsked) {
+  REQUIRE_TESTDATA();
+  const auto keep = [](Size source) { return source; };
+  const std::vector<std::uint8_t> turned = readBytes(testdataRoot() / "exif-orientation/Portrait_6.jpg");
+  const auto upright = convert(turned, keep, {OutputFormat::Png, 90}, SameSize::encode);
+  ASSERT_TRUE(upright);
+  EXPECT_EQ(probeSize(upright->encoded), (Size{1200, 1800}));
+  EXPECT_EQ(decodeAny(upright->encoded)->frames.at(0).width, 1200);
+
+  Image animation;
+  for (int seed = 0; seed < 3; ++seed) animation.frames.push_back(fixtures::patternFrame(12, 8, PixelFormat::Rgba8, seed));
+  const auto converted = convert(encodePng(animation), keep, {OutputFormat::WebP, 90}, SameSize::encode);
+  ASSERT_TRUE(converted);
+  const auto written = decodeAny(converted->encoded);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->frames.size(), 3u);
+  EXPECT_EQ(written->width(), 12);
 }
 
 TEST(Convert, BadInputIsNothingOrAnErrorBeforeAnyTargetIsChosen) {

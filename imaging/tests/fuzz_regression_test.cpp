@@ -10,7 +10,7 @@ namespace {
 // Inputs the fuzzer once crashed a decoder with, each named for what it hit. They must now give an
 // image, nothing or a DecodeError.
 TEST(FuzzRegressionTest, EveryKeptInputDecodesOrFailsCleanly) {
-  const std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path() / "fuzz_regressions";
+  const std::filesystem::path folder = std::filesystem::path(FUZZ_REGRESSIONS_DIR);
   ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() == ".md") continue;

@@ -5,7 +5,7 @@
 #include "app/bootstrap.h"
 #include "di/app_spec.h"
 #include "mornel_app.h"
-#include "shell.h"
+#include "photo_scaler_home.h"
 
 #ifdef _WIN32
 #include "win32_window.h"
@@ -13,8 +13,9 @@
 
 namespace {
 
-// The home screen: the frame around an empty body until the utility's own views land.
-QWidget* photoScalerHome(mornel::ProviderContainer& root, QWidget* parent) { return new mornel::MornelShell(root, parent); }
+QWidget* photoScalerHome(mornel::ProviderContainer& root, QWidget* parent) {
+  return new photo_scaler::PhotoScalerHome(root, parent);
+}
 
 mornel::PlatformBrightness platformBrightness() {
 #ifdef _WIN32

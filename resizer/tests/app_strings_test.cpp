@@ -35,6 +35,12 @@ const FixedCase kFixedCases[] = {
      "the "
      "chosen quality; PNG and WebP stay lossless."},
     {MornelLocale::en, &AppStrings::statusFailed, "statusFailed", "failed"},
+    {MornelLocale::en, &AppStrings::listFullNote, "listFullNote",
+     "The list is full \u2014 the other images were not added"},
+    {MornelLocale::fr, &AppStrings::listFullNote, "listFullNote",
+     "La liste est pleine \u2014 les autres images n\u2019ont pas \u00e9t\u00e9 ajout\u00e9es"},
+    {MornelLocale::zh, &AppStrings::listFullNote, "listFullNote",
+     "\u5217\u8868\u5df2\u6ee1 \u2014\u2014 \u5176\u4f59\u56fe\u7247\u672a\u6dfb\u52a0"},
     {MornelLocale::ru, &AppStrings::addFiles, "addFiles", "Добавить изображения\u2026"},
     {MornelLocale::ru, &AppStrings::unchangedNote, "unchangedNote", "уже помещается \u2014 оставлено"},
     {MornelLocale::ru, &AppStrings::widthLabel, "widthLabel", "Ширина, пикс."},

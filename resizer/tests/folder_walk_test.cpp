@@ -185,8 +185,8 @@ TEST(FolderWalk, OutputsOfRealRunsAreSkipped) {
   std::vector<std::string> written;
   for (int run = 0; run < 2; ++run)
     for (const std::string& path : originalPaths) {
-      const ResizeOutcome outcome = ResizeOps::_resizeOne(path, ResizeMode::width, 32, 0, 0, 90);
-      ASSERT_TRUE(outcome.resized()) << path << ": " << outcome.error.value_or("");
+      const ResizeOutcome outcome = ResizeOps::_resizeOne(path, ResizeOptions{.mode = ResizeMode::width, .width = 32});
+      ASSERT_TRUE(outcome.resized()) << path << ": " << outcome.message;
       written.push_back(*outcome.outputPath);
     }
   std::sort(written.begin(), written.end());

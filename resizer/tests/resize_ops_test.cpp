@@ -254,10 +254,10 @@ TEST(ResizeOneTest, ADamagedJpegAlreadyAtItsTargetSizeFailsWithTheDecodersMessag
   damaged.resize(damaged.size() / 2);
   writeBytes(folder / "cut.jpg", damaged);
 
-  const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "cut.jpg"), ResizeMode::fit, 1920, 1080, 50, 90);
+  const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "cut.jpg"), ResizeOptions{.mode = ResizeMode::fit});
 
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.error, "invalid JPEG: the data ends before the image is complete");
+  EXPECT_EQ(outcome.kind, OutcomeKind::failed);
+  EXPECT_EQ(outcome.message, "invalid JPEG: the data ends before the image is complete");
   EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"cut.jpg"});
 }
 
@@ -269,9 +269,9 @@ TEST(ResizeOneTest, RefusesAFileOverTheSizeCapBeforeReadingIt) {
 
   const ResizeOutcome outcome = widthRun(folder / "vast.png", 4);
 
-  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.kind, OutcomeKind::failed);
   EXPECT_EQ(outcome.oldBytes, 0);
-  EXPECT_EQ(outcome.error, "the file is larger than 2 GiB, the most an input may have");
+  EXPECT_EQ(outcome.message, "the file is larger than 2 GiB, the most an input may have");
   EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"vast.png"});
 }
 
@@ -319,6 +319,67 @@ TEST(OutputPathTest, NamesByTheInputAndSkipsEveryTakenEntry) {
   fs::create_directory(folder / "Holiday_1920x1440 (2).jpg");  // a folder cannot be written over either
   EXPECT_EQ(ResizeOps::_outputPath(input, 1920, 1440, ".jpg"), utf8(folder / "Holiday_1920x1440 (3).jpg"));
   EXPECT_EQ(ResizeOps::_outputPath(utf8(fs::path("scan")), 800, 600, ".png"), "scan_800x600.png");
+}
+
+// Inputs below a mirrored folder keep their place below the output folder; others land in it.
+TEST(OutputFolderTest, MirrorsTheSubFoldersOfAWalkedFolder) {
+  TempDir folder;
+  for (const char* name : {"pics/a.png", "pics/sub/deep/b.png", "other/c.png"}) {
+    fs::create_directories((folder / name).parent_path());
+    writeBytes(folder / name, pngOf(40, 20));
+  }
+  const struct {
+    const char* input;
+    const char* mirrored;
+    const char* written;
+  } cases[] = {
+      {"pics/a.png", "pics", "out/a_20x10.png"},
+      {"pics/sub/deep/b.png", "pics", "out/sub/deep/b_20x10.png"},
+      {"pics/sub/deep/b.png", "pics/", "out/sub/deep/b_20x10 (2).png"},
+      {"pics/sub/deep/b.png", "pics/sub/../sub", "out/deep/b_20x10.png"},
+      {"other/c.png", "pics", "out/c_20x10.png"},
+      {"other/c.png", "", "out/c_20x10 (2).png"},
+  };
+  for (const auto& c : cases) {
+    ResizeOptions options{ResizeMode::width, 20, 0, 0, 90};
+    options.outputFolder = {utf8(folder / "out"), {c.mirrored[0] ? utf8(folder / c.mirrored) : ""}};
+    const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / c.input), options);
+    EXPECT_EQ(outcome.outputPath, utf8(folder / c.written)) << c.input << " below " << c.mirrored;
+  }
+  EXPECT_EQ(entriesOf(folder / "pics"), (std::set<std::string>{"a.png", "sub"}));
+}
+
+// Without a format or an output folder a file at its size is kept; with either it is written,
+// converted, or copied as it is; a dry run names the file and writes nothing.
+TEST(OutputFolderTest, AFileAtItsSizeIsWrittenOnlyWhenAFormatOrAFolderIsAsked) {
+  TempDir folder;
+  const Bytes original = jpegOf(40, 20);
+  writeBytes(folder / "a.jpg", original);
+  const auto run = [&](auto change) {
+    ResizeOptions options{ResizeMode::width, 40, 0, 0, 90};
+    change(options);
+    return ResizeOps::_resizeOne(utf8(folder / "a.jpg"), options);
+  };
+  EXPECT_EQ(run([](ResizeOptions&) {}).kind, OutcomeKind::unchanged);
+  EXPECT_EQ(entriesOf(folder.path()), (std::set<std::string>{"a.jpg"}));
+
+  const ResizeOutcome planned = run([&](ResizeOptions& o) {
+    o.format = OutputFormat::png;
+    o.writeMode = WriteMode::dryRun;
+  });
+  EXPECT_EQ(planned.kind, OutcomeKind::resized);
+  EXPECT_EQ(planned.outputPath, utf8(folder / "a_40x20.png"));
+  EXPECT_EQ(entriesOf(folder.path()), (std::set<std::string>{"a.jpg"}));
+
+  const ResizeOutcome converted = run([](ResizeOptions& o) { o.format = OutputFormat::png; });
+  EXPECT_EQ(converted.kind, OutcomeKind::resized);
+  EXPECT_EQ(converted.outputPath, utf8(folder / "a_40x20.png"));
+  EXPECT_TRUE(startsWith(readBytes(folder / "a_40x20.png"), kPngSignature));
+
+  const ResizeOutcome copied = run([&](ResizeOptions& o) { o.outputFolder.path = utf8(folder / "out"); });
+  EXPECT_EQ(copied.outputPath, utf8(folder / "out" / "a_40x20.jpg"));
+  EXPECT_EQ(readBytes(folder / "out" / "a_40x20.jpg"), original);
+  EXPECT_EQ(copied.newBytes, static_cast<std::int64_t>(original.size()));
 }
 
 TEST(ResizeTest, GivesOneOutcomePerPathInOrder) {

@@ -35,7 +35,7 @@ QWidget* emptyShellHome(ProviderContainer& root, QWidget* parent);
 //     auto* button = find<QToolButton>("themeButton");
 //     ...
 //     stop();                       // close: views, then the root scope; settings are on disk
-//     EXPECT_EQ(storedSettings()["themeMode"], "light");
+//     EXPECT_EQ(storedString("themeMode"), "light");
 //   }
 class MornelAppTest : public ::testing::Test {
  protected:

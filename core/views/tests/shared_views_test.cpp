@@ -24,6 +24,12 @@ TEST_F(SharedViewsTest, SectionHeaderUpperCasesAndCutsItsTitleWhileTheTrailingCo
   QApplication::processEvents();
   EXPECT_EQ(header.title(), "Images");
   EXPECT_EQ(header.shownText(), "IMAGES");
+  // The medium label style, bold, spaced by 0.8 and in primary, also after the style sheet's polish.
+  const auto* label = header.findChild<ElidedLabel*>();
+  EXPECT_EQ(label->font().pixelSize(), 12);
+  EXPECT_EQ(label->font().weight(), QFont::Bold);
+  EXPECT_NEAR(label->font().letterSpacing(), 0.8, 1.0 / 64);  // kept in 1/64 px
+  EXPECT_EQ(label->palette().color(QPalette::WindowText), qColor(MornelTheme::light().primary));
 
   header.setTitle(QStringLiteral("A title much too long for the narrow panel it sits in"));
   header.resize(160, 40);

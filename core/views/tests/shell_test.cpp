@@ -204,16 +204,23 @@ TEST_F(ShellTest, LanguageSwitchChangesTheFrameTheFooterLinkAndQtsOwnTexts) {
   EXPECT_TRUE(entries.contains("&Kopieren\tStrg+C")) << entries.join(", ").toStdString();
 }
 
-TEST_F(ShellTest, LanguagesWithoutAQtCatalogKeepQtsTextsInEnglish) {
+// The catalogs Debian has: Brazilian for Portuguese, simplified Chinese, Qt's older partial one for
+// Swedish, none for Indonesian.
+TEST_F(ShellTest, QtsOwnTextsComeFromTheNearestCatalogOrStayEnglish) {
   start();
   struct Case {
     const char* entry;
     const char* close;
+    const char* copy;
   };
-  const Case cases[] = {{"Português", "Fechar"}, {"中文", "关闭"}, {"Svenska", "Close"}, {"Bahasa Indonesia", "Close"}};
-  for (const auto& [entry, close] : cases) {
+  const Case cases[] = {{"Português", "Fechar", "&Copiar"},
+                        {"中文", "关闭", "复制(&C)"},
+                        {"Svenska", "Close", "&Kopiera"},
+                        {"Bahasa Indonesia", "Close", "&Copy"}};
+  for (const auto& [entry, close, copy] : cases) {
     languageAction(QString::fromUtf8(entry))->trigger();
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Close"), QString::fromUtf8(close)) << entry;
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), QString::fromUtf8(copy)) << entry;
   }
 }
 
@@ -302,6 +309,8 @@ TEST_F(ShellTest, CjkLanguagesTakeTheirOwnGlyphForms) {
     EXPECT_EQ(drawingFamily(QStringLiteral("直"), action->font()), family) << entry;
     action->trigger();
     EXPECT_EQ(drawingFamily(QStringLiteral("直"), QApplication::font()), family) << entry;
+    // Also in the frame's own styled texts.
+    EXPECT_EQ(drawingFamily(QStringLiteral("直"), find<QLabel>("appName")->font()), family) << entry;
   }
   languageAction("English")->trigger();
   EXPECT_FALSE(QApplication::font().families().join(',').contains(QLatin1String("CJK")));

@@ -56,12 +56,28 @@ TEST(HostRunTest, RunsTheModuleAndClosingLosesNothing) {
     EXPECT_EQ(shownWindow->windowTitle(), "Photo Scaler");
     EXPECT_EQ(shownWindow->size(), QSize(1100, 760));
     EXPECT_EQ(shownWindow->minimumSize(), QSize(680, 480));
+    // The application icon drawn in each of its sizes, none scaled from another.
+    QList<QSize> iconSizes;
+    for (const int size : kWindowIconSizes) {
+      iconSizes.append(QSize(size, size));
+      EXPECT_FALSE(shownWindow->windowIcon().pixmap(QSize(size, size)).isNull()) << size;
+    }
+    EXPECT_EQ(shownWindow->windowIcon().availableSizes(), iconSizes);
     auto* themeButton = shownWindow->findChild<QToolButton*>("themeButton");
     ASSERT_NE(themeButton, nullptr);
     themeButton->click();
     shownWindow->close();
   });
-  const int code = RunHost(*qApp, QStringLiteral(PHOTO_SCALER_HOST_DIR), {"--ignored"});
+  // Before the module runs: the host's own hidden window at its start values.
+  bool sawHostWindow = false;
+  const auto hostWindow = [&sawHostWindow](QWidget& window) {
+    sawHostWindow = true;
+    EXPECT_EQ(window.windowTitle(), "photo_scaler");
+    EXPECT_EQ(window.geometry(), QRect(10, 10, 1280, 720));
+    EXPECT_FALSE(window.isVisible());
+  };
+  const int code = RunHost(*qApp, QStringLiteral(PHOTO_SCALER_HOST_DIR), {"--ignored"}, hostWindow);
+  EXPECT_TRUE(sawHostWindow);
   qunsetenv("MORNEL_DATA_DIR");
   qunsetenv("MORNEL_LOCALE");
   EXPECT_EQ(code, 0);

@@ -13,13 +13,16 @@ namespace imaging {
 struct Converted {
   Size source;                        // the upright size of the decoded picture
   Size target;                        // what chooseTarget returned
-  std::vector<std::uint8_t> encoded;  // empty when target == source: nothing to write
+  std::vector<std::uint8_t> encoded;  // empty when target == source and SameSize::skip
 };
+
+// Whether a picture that keeps its size is encoded all the same, to change its format.
+enum class SameSize { skip, encode };
 
 // Decode, resize and encode in one pass. chooseTarget is called once with the upright source
 // size, as soon as the header tells it, so a decoder may shrink on load and stream rows.
 // Nothing when no decoder accepts the bytes; throws DecodeError, EncodeError or std::bad_alloc.
 std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
-                                 const EncodeOptions& options);
+                                 const EncodeOptions& options, SameSize sameSize = SameSize::skip);
 
 }  // namespace imaging

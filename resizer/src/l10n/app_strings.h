@@ -35,12 +35,13 @@ enum class AppText {
   unsupportedNote,
   errMissing,
   statusFailed,
+  listFullNote,  // after adding, when the list is full and new paths were left out
   resizeButton,  // n = files in the list
   doneNote,      // n = files actually resized by the run
   failedNote,    // n = files that failed in the run
   imagesLine,    // n = files in the list
 };
-inline constexpr std::size_t kAppTextCount = 25;
+inline constexpr std::size_t kAppTextCount = 26;
 inline constexpr AppText kFirstCountText = AppText::resizeButton;
 
 // How a text chooses among its forms for a count; "{n}" in a form stands for the count.
@@ -105,6 +106,7 @@ class AppStrings {
   std::string_view unsupportedNote() const { return text(AppText::unsupportedNote); }
   std::string_view errMissing() const { return text(AppText::errMissing); }
   std::string_view statusFailed() const { return text(AppText::statusFailed); }
+  std::string_view listFullNote() const { return text(AppText::listFullNote); }
 
   std::string resizeButton(std::size_t n) const { return counted(AppText::resizeButton, n); }
   std::string doneNote(std::size_t n) const { return counted(AppText::doneNote, n); }

@@ -29,6 +29,7 @@ constinit const AppStrings AppStringsCs{{{
     {AppText::unsupportedNote, "Nepodporovaný obrázek — přeskočeno"},
     {AppText::errMissing, "Soubor nenalezen"},
     {AppText::statusFailed, "chyba"},
+    {AppText::listFullNote, "Seznam je plný — další obrázky nebyly přidány"},
     {AppText::resizeButton, CountRule::same, "Změnit velikost ({n})"},
     {AppText::doneNote, CountRule::oneFewMany,
      "Změněn {n} obrázek",

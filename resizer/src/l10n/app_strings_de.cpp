@@ -29,6 +29,7 @@ constinit const AppStrings AppStringsDe{{{
     {AppText::unsupportedNote, "Kein unterstütztes Bild — übersprungen"},
     {AppText::errMissing, "Datei nicht gefunden"},
     {AppText::statusFailed, "fehlgeschlagen"},
+    {AppText::listFullNote, "Die Liste ist voll — weitere Bilder wurden nicht hinzugefügt"},
     {AppText::resizeButton, CountRule::oneOrOther, "Größe von 1 Bild ändern", "Größe von {n} Bildern ändern"},
     {AppText::doneNote, CountRule::oneOrOther, "Größe von 1 Bild geändert", "Größe von {n} Bildern geändert"},
     {AppText::failedNote, CountRule::oneOrOther,

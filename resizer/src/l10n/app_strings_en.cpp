@@ -29,6 +29,7 @@ constinit const AppStrings AppStringsEn{{{
     {AppText::unsupportedNote, "Not a supported image — skipped"},
     {AppText::errMissing, "File not found"},
     {AppText::statusFailed, "failed"},
+    {AppText::listFullNote, "The list is full — the other images were not added"},
     {AppText::resizeButton, CountRule::oneOrOther, "Resize 1 image", "Resize {n} images"},
     {AppText::doneNote, CountRule::oneOrOther, "Resized 1 image", "Resized {n} images"},
     {AppText::failedNote, CountRule::oneOrOther,

@@ -29,6 +29,7 @@ constinit const AppStrings AppStringsEs{{{
     {AppText::unsupportedNote, "No es una imagen compatible — omitida"},
     {AppText::errMissing, "Archivo no encontrado"},
     {AppText::statusFailed, "error"},
+    {AppText::listFullNote, "La lista está llena — las demás imágenes no se añadieron"},
     {AppText::resizeButton, CountRule::oneOrOther, "Redimensionar 1 imagen", "Redimensionar {n} imágenes"},
     {AppText::doneNote, CountRule::oneOrOther, "1 imagen redimensionada", "{n} imágenes redimensionadas"},
     {AppText::failedNote, CountRule::oneOrOther,

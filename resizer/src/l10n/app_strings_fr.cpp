@@ -29,6 +29,7 @@ constinit const AppStrings AppStringsFr{{{
     {AppText::unsupportedNote, "Image non prise en charge — ignorée"},
     {AppText::errMissing, "Fichier introuvable"},
     {AppText::statusFailed, "échec"},
+    {AppText::listFullNote, "La liste est pleine — les autres images n’ont pas été ajoutées"},
     {AppText::resizeButton, CountRule::frenchOneOrOther,
      "Redimensionner {n} image",
      "Redimensionner {n} images"},

@@ -29,6 +29,7 @@ constinit const AppStrings AppStringsId{{{
     {AppText::unsupportedNote, "Bukan gambar yang didukung — dilewati"},
     {AppText::errMissing, "File tidak ditemukan"},
     {AppText::statusFailed, "gagal"},
+    {AppText::listFullNote, "Daftar sudah penuh — gambar lainnya tidak ditambahkan"},
     {AppText::resizeButton, CountRule::same, "Ubah ukuran {n} gambar"},
     {AppText::doneNote, CountRule::same, "{n} gambar berhasil diubah ukurannya"},
     {AppText::failedNote, CountRule::same, "{n} gambar gagal diubah ukurannya"},

@@ -29,6 +29,7 @@ constinit const AppStrings AppStringsIt{{{
     {AppText::unsupportedNote, "Immagine non supportata — ignorata"},
     {AppText::errMissing, "File non trovato"},
     {AppText::statusFailed, "errore"},
+    {AppText::listFullNote, "L’elenco è pieno — le altre immagini non sono state aggiunte"},
     {AppText::resizeButton, CountRule::oneOrOther, "Ridimensiona 1 immagine", "Ridimensiona {n} immagini"},
     {AppText::doneNote, CountRule::oneOrOther, "1 immagine ridimensionata", "{n} immagini ridimensionate"},
     {AppText::failedNote, CountRule::oneOrOther,

@@ -27,6 +27,7 @@ constinit const AppStrings AppStringsJa{{{
     {AppText::unsupportedNote, "対応していない画像のためスキップしました"},
     {AppText::errMissing, "ファイルが見つかりません"},
     {AppText::statusFailed, "失敗"},
+    {AppText::listFullNote, "リストがいっぱいです — 残りの画像は追加されませんでした"},
     {AppText::resizeButton, CountRule::same, "{n} 枚をリサイズ"},
     {AppText::doneNote, CountRule::same, "{n} 枚をリサイズしました"},
     {AppText::failedNote, CountRule::same, "{n} 枚をリサイズできませんでした"},

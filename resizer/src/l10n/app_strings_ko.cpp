@@ -27,6 +27,7 @@ constinit const AppStrings AppStringsKo{{{
     {AppText::unsupportedNote, "지원하지 않는 이미지 — 건너뜀"},
     {AppText::errMissing, "파일을 찾을 수 없음"},
     {AppText::statusFailed, "실패"},
+    {AppText::listFullNote, "목록이 가득 찼습니다 — 나머지 이미지는 추가되지 않았습니다"},
     {AppText::resizeButton, CountRule::same, "{n}장 크기 조절"},
     {AppText::doneNote, CountRule::same, "이미지 {n}장 크기 조절 완료"},
     {AppText::failedNote, CountRule::same, "이미지 {n}장 크기 조절 실패"},

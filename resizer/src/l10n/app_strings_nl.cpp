@@ -29,6 +29,7 @@ constinit const AppStrings AppStringsNl{{{
     {AppText::unsupportedNote, "Geen ondersteunde afbeelding — overgeslagen"},
     {AppText::errMissing, "Bestand niet gevonden"},
     {AppText::statusFailed, "mislukt"},
+    {AppText::listFullNote, "De lijst is vol — de overige afbeeldingen zijn niet toegevoegd"},
     {AppText::resizeButton, CountRule::oneOrOther,
      "Formaat van 1 afbeelding wijzigen",
      "Formaat van {n} afbeeldingen wijzigen"},

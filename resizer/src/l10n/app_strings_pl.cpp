@@ -29,6 +29,7 @@ constinit const AppStrings AppStringsPl{{{
     {AppText::unsupportedNote, "Nieobsługiwany obraz — pominięto"},
     {AppText::errMissing, "Nie znaleziono pliku"},
     {AppText::statusFailed, "błąd"},
+    {AppText::listFullNote, "Lista jest pełna — pozostałe obrazy nie zostały dodane"},
     {AppText::resizeButton, CountRule::same, "Zmień rozmiar ({n})"},
     {AppText::doneNote, CountRule::oneFewMany,
      "Zmieniono rozmiar obrazu: {n}",

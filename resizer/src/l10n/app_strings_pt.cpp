@@ -29,6 +29,7 @@ constinit const AppStrings AppStringsPt{{{
     {AppText::unsupportedNote, "Imagem não compatível — ignorada"},
     {AppText::errMissing, "Arquivo não encontrado"},
     {AppText::statusFailed, "falhou"},
+    {AppText::listFullNote, "A lista está cheia — as demais imagens não foram adicionadas"},
     {AppText::resizeButton, CountRule::oneOrOther, "Redimensionar 1 imagem", "Redimensionar {n} imagens"},
     {AppText::doneNote, CountRule::oneOrOther, "1 imagem redimensionada", "{n} imagens redimensionadas"},
     {AppText::failedNote, CountRule::oneOrOther,

@@ -29,6 +29,7 @@ constinit const AppStrings AppStringsRu{{{
     {AppText::unsupportedNote, "Неподдерживаемое изображение — пропущено"},
     {AppText::errMissing, "Файл не найден"},
     {AppText::statusFailed, "ошибка"},
+    {AppText::listFullNote, "Список заполнен — остальные изображения не добавлены"},
     {AppText::resizeButton, CountRule::same, "Изменить размер ({n})"},
     {AppText::doneNote, CountRule::oneFewMany,
      "Изменён размер изображений: {n}",

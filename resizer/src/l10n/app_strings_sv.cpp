@@ -28,6 +28,7 @@ constinit const AppStrings AppStringsSv{{{
     {AppText::unsupportedNote, "Ingen bild som stöds — hoppades över"},
     {AppText::errMissing, "Filen hittades inte"},
     {AppText::statusFailed, "misslyckades"},
+    {AppText::listFullNote, "Listan är full — övriga bilder lades inte till"},
     {AppText::resizeButton, CountRule::oneOrOther, "Ändra storlek på 1 bild", "Ändra storlek på {n} bilder"},
     {AppText::doneNote, CountRule::oneOrOther,
      "Storleken på 1 bild har ändrats",

@@ -29,6 +29,7 @@ constinit const AppStrings AppStringsTr{{{
     {AppText::unsupportedNote, "Desteklenmeyen görsel — atlandı"},
     {AppText::errMissing, "Dosya bulunamadı"},
     {AppText::statusFailed, "başarısız"},
+    {AppText::listFullNote, "Liste dolu — diğer görseller eklenmedi"},
     {AppText::resizeButton, CountRule::same, "{n} görseli yeniden boyutlandır"},
     {AppText::doneNote, CountRule::same, "{n} görsel yeniden boyutlandırıldı"},
     {AppText::failedNote, CountRule::same, "{n} görsel yeniden boyutlandırılamadı"},

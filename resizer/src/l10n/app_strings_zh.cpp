@@ -27,6 +27,7 @@ constinit const AppStrings AppStringsZh{{{
     {AppText::unsupportedNote, "不支持的图片，已跳过"},
     {AppText::errMissing, "找不到文件"},
     {AppText::statusFailed, "失败"},
+    {AppText::listFullNote, "列表已满 —— 其余图片未添加"},
     {AppText::resizeButton, CountRule::same, "调整 {n} 张图片的尺寸"},
     {AppText::doneNote, CountRule::same, "已调整 {n} 张图片的尺寸"},
     {AppText::failedNote, CountRule::same, "{n} 张图片调整尺寸失败"},

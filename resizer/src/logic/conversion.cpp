@@ -10,6 +10,9 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <optional>
+#include <set>
+#include <span>
 #include <stdexcept>
 #include <system_error>
 #include <string_view>
@@ -43,8 +46,28 @@ bool isExactTie(double value) {
 // A quality stored by hand beyond JPEG's scale is the nearest end of it, as libjpeg would take it.
 int jpegScale(std::int64_t quality) { return static_cast<int>(std::clamp<std::int64_t>(quality, 1, 100)); }
 
-// The encoder follows the file name, not the format the bytes turned out to be.
-imaging::OutputFormat formatForExtension(const std::string& lowerExtension) {
+imaging::OutputFormat encoderFor(OutputFormat format) {
+  switch (format) {
+    case OutputFormat::jpeg:
+      return imaging::OutputFormat::Jpeg;
+    case OutputFormat::webp:
+      return imaging::OutputFormat::WebP;
+    case OutputFormat::bmp:
+      return imaging::OutputFormat::Bmp;
+    case OutputFormat::heic:
+      return imaging::OutputFormat::Heic;
+    case OutputFormat::avif:
+      return imaging::OutputFormat::Avif;
+    case OutputFormat::png:
+      break;
+  }
+  return imaging::OutputFormat::Png;
+}
+
+// Without a format asked for, the encoder follows the file name, not the format the bytes turned
+// out to be.
+imaging::OutputFormat encoderFor(const ResizeOptions& options, const std::string& lowerExtension) {
+  if (options.format) return encoderFor(*options.format);
   if (lowerExtension == ".jpg" || lowerExtension == ".jpeg" || lowerExtension == ".jpe")
     return imaging::OutputFormat::Jpeg;
   if (lowerExtension == ".webp") return imaging::OutputFormat::WebP;
@@ -52,6 +75,25 @@ imaging::OutputFormat formatForExtension(const std::string& lowerExtension) {
   if (lowerExtension == ".heic" || lowerExtension == ".heif") return imaging::OutputFormat::Heic;
   if (lowerExtension == ".avif") return imaging::OutputFormat::Avif;
   return imaging::OutputFormat::Png;
+}
+
+std::string outputExtension(const ResizeOptions& options, const std::string& lowerExtension) {
+  if (options.format) return std::string(outputFormatName(*options.format).extension);
+  return lowerExtension.empty() ? ".png" : lowerExtension;
+}
+
+// Beside the input, or in the output folder at the input's place below a mirrored folder.
+fs::path outputFolderFor(const std::string& path, const OutputFolder& folder) {
+  const fs::path input = pathFromUtf8(path);
+  if (folder.path.empty()) return input.parent_path();
+  const fs::path into = pathFromUtf8(folder.path);
+  const fs::path inputFolder = input.parent_path().lexically_normal();
+  for (const std::string& mirrored : folder.mirroredFolders) {
+    const fs::path below = inputFolder.lexically_relative(pathFromUtf8(mirrored).lexically_normal());
+    if (below.empty() || *below.begin() == "..") continue;
+    return below == "." ? into : into / below;
+  }
+  return into;
 }
 
 std::vector<std::uint8_t> readWholeFile(const fs::path& path) {
@@ -78,7 +120,10 @@ imaging::Size checkedTarget(std::int64_t width, std::int64_t height) {
   return {static_cast<int>(width), static_cast<int>(height)};
 }
 
-ResizeOutcome processFile(const std::string& path, const ResizeOptions& options) {
+// The names a dry run has handed out so far: the run it stands for would have written them.
+using PlannedNames = std::set<fs::path>;
+
+ResizeOutcome processFile(const std::string& path, const ResizeOptions& options, PlannedNames& planned) {
   ResizeOutcome outcome;
   outcome.path = path;
   const fs::path input = pathFromUtf8(path);
@@ -93,52 +138,86 @@ ResizeOutcome processFile(const std::string& path, const ResizeOptions& options)
   const std::vector<std::uint8_t> bytes = readWholeFile(input);
   const auto oldBytes = static_cast<std::int64_t>(bytes.size());
   const std::string extension = mornel::asciiLower(extensionOf(path));
+  const bool dryRun = options.writeMode == WriteMode::dryRun;
+  const bool writtenAtItsSize = options.format || !options.outputFolder.path.empty();
+  // A file kept at its size is copied as it is, unless a format is asked for or its name gives
+  // none to keep.
+  const bool encodedAtItsSize = !dryRun && writtenAtItsSize && (options.format || extension.empty());
+  // A dry run needs the sizes only: it plans the target and lets nothing be resampled or encoded.
+  imaging::Size target;
   const auto chooseTarget = [&](imaging::Size source) {
     const auto [targetWidth, targetHeight] =
         targetDims(source.width, source.height, options.mode, options.width, options.height, options.percent);
-    if (targetWidth == source.width && targetHeight == source.height) return source;
-    return checkedTarget(targetWidth, targetHeight);
+    target = targetWidth == source.width && targetHeight == source.height ? source
+                                                                          : checkedTarget(targetWidth, targetHeight);
+    return dryRun ? source : target;
   };
   const std::optional<imaging::Converted> converted =
-      imaging::convert(bytes, chooseTarget, {formatForExtension(extension), jpegScale(options.jpgQuality)});
+      imaging::convert(bytes, chooseTarget, {encoderFor(options, extension), jpegScale(options.jpgQuality)},
+                       encodedAtItsSize ? imaging::SameSize::encode : imaging::SameSize::skip);
+  outcome.oldBytes = oldBytes;
   if (!converted) {
-    outcome.oldBytes = oldBytes;
     outcome.kind = OutcomeKind::unsupported;
     return outcome;
   }
 
-  outcome.oldBytes = oldBytes;
-  outcome.oldWidth = converted->source.width;
-  outcome.oldHeight = converted->source.height;
-  if (converted->target == converted->source) {
+  const imaging::Size source = converted->source;
+  outcome.oldWidth = source.width;
+  outcome.oldHeight = source.height;
+  outcome.newWidth = target.width;
+  outcome.newHeight = target.height;
+  if (target == source && !writtenAtItsSize) {
     outcome.newBytes = oldBytes;
-    outcome.newWidth = converted->source.width;
-    outcome.newHeight = converted->source.height;
     outcome.kind = OutcomeKind::unchanged;
     return outcome;
   }
 
-  const std::string outputExtension = extension.empty() ? ".png" : extension;
+  const fs::path folder = outputFolderFor(path, options.outputFolder);
+  const std::string writtenExtension = outputExtension(options, extension);
   const auto nameFor = [&](int number) {
-    return outputName(path, converted->target.width, converted->target.height, outputExtension, number);
+    return folder / outputName(path, target.width, target.height, writtenExtension, number).filename();
   };
-  const fs::path written = writeUnderFreeName(converted->encoded, nameFor, firstFreeNumber(nameFor));
-  outcome.newBytes = static_cast<std::int64_t>(converted->encoded.size());
-  outcome.newWidth = converted->target.width;
-  outcome.newHeight = converted->target.height;
-  outcome.outputPath = utf8FromPath(written);
   outcome.kind = OutcomeKind::resized;
+  if (dryRun) {
+    int number = firstFreeNumber(nameFor);
+    while (planned.contains(nameFor(number))) number = firstFreeNumber(nameFor, number + 1);
+    outcome.outputPath = utf8FromPath(*planned.insert(nameFor(number)).first);
+    return outcome;
+  }
+  const bool copied = target == source && !encodedAtItsSize;
+  const std::span<const std::uint8_t> output = copied ? std::span<const std::uint8_t>(bytes) : converted->encoded;
+  if (!options.outputFolder.path.empty()) fs::create_directories(folder);
+  outcome.outputPath = utf8FromPath(writeUnderFreeName(output, nameFor, firstFreeNumber(nameFor)));
+  outcome.newBytes = static_cast<std::int64_t>(output.size());
+  return outcome;
+}
+
+ResizeOutcome outcomeOf(const std::string& path, const ResizeOptions& options, PlannedNames& planned) {
+  std::string failure;
+  try {
+    return processFile(path, options, planned);
+  } catch (const std::bad_alloc&) {
+    failure = "not enough memory";
+  } catch (const std::exception& error) {
+    failure = error.what();
+  } catch (...) {
+    failure = "unknown failure";
+  }
+  ResizeOutcome outcome;
+  outcome.path = path;
+  outcome.message = std::move(failure);
   return outcome;
 }
 
 std::vector<ResizeOutcome> runBatch(const std::vector<std::string>& files, const ResizeOptions& options,
                                     const RunControl& control) {
+  PlannedNames planned;
   std::vector<ResizeOutcome> outcomes;
   outcomes.reserve(files.size());
   for (std::size_t index = 0; index < files.size(); ++index) {
     if (control.stop.stop_requested()) break;
     if (control.onFileStart) control.onFileStart(index, files.size(), files[index]);
-    outcomes.push_back(ResizeOps::_resizeOne(files[index], options));
+    outcomes.push_back(outcomeOf(files[index], options, planned));
     if (control.onFileDone) control.onFileDone(outcomes.size(), files.size());
   }
   return outcomes;
@@ -228,20 +307,8 @@ mornel::Future<std::vector<ResizeOutcome>> ResizeOps::resize(std::vector<std::st
 }
 
 ResizeOutcome ResizeOps::_resizeOne(const std::string& path, const ResizeOptions& options) {
-  std::string failure;
-  try {
-    return processFile(path, options);
-  } catch (const std::bad_alloc&) {
-    failure = "not enough memory";
-  } catch (const std::exception& error) {
-    failure = error.what();
-  } catch (...) {
-    failure = "unknown failure";
-  }
-  ResizeOutcome outcome;
-  outcome.path = path;
-  outcome.message = std::move(failure);
-  return outcome;
+  PlannedNames planned;
+  return outcomeOf(path, options, planned);
 }
 
 std::string ResizeOps::_outputPath(const std::string& path, std::int64_t width, std::int64_t height,

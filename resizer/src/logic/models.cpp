@@ -16,6 +16,12 @@ std::string_view resizeModeName(ResizeMode mode) {
   return "width";
 }
 
+const OutputFormatName& outputFormatName(OutputFormat format) {
+  for (const OutputFormatName& row : kOutputFormats)
+    if (row.format == format) return row;
+  return kOutputFormats.front();
+}
+
 std::optional<std::string> ResizeOutcome::error() const {
   switch (kind) {
     case OutcomeKind::resized:

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "logic/option_limits.h"
 
@@ -19,6 +20,38 @@ inline constexpr std::array<ResizeMode, 4> kResizeModes = {ResizeMode::width, Re
 // The persisted form: "width", "height", "fit" or "percent".
 std::string_view resizeModeName(ResizeMode mode);
 
+// A format that every output of a run is written in, whatever its input.
+enum class OutputFormat { jpeg, png, webp, bmp, heic, avif };
+
+struct OutputFormatName {
+  OutputFormat format;
+  std::string_view name;       // as the command line takes it
+  std::string_view extension;  // the usual one, with its dot
+};
+inline constexpr std::array<OutputFormatName, 6> kOutputFormats = {{
+    {OutputFormat::jpeg, "jpeg", ".jpg"},
+    {OutputFormat::png, "png", ".png"},
+    {OutputFormat::webp, "webp", ".webp"},
+    {OutputFormat::bmp, "bmp", ".bmp"},
+    {OutputFormat::heic, "heic", ".heic"},
+    {OutputFormat::avif, "avif", ".avif"},
+}};
+
+const OutputFormatName& outputFormatName(OutputFormat format);
+
+// Where outputs go: beside each input when `path` is empty, otherwise into `path`, where an input
+// found below one of `mirroredFolders` goes into the same sub-folder below `path`.
+struct OutputFolder {
+  std::string path = {};
+  std::vector<std::string> mirroredFolders = {};
+  friend bool operator==(const OutputFolder&, const OutputFolder&) = default;
+};
+
+enum class WriteMode {
+  write,
+  dryRun,  // each outcome tells the size and name the file would get; nothing is written
+};
+
 // What a run is asked to do: the desktop program's state holds it, the command-line tool parses it,
 // the batch receives a copy. Numbers are taken as given; only setters and the command line limit
 // them.
@@ -28,6 +61,12 @@ struct ResizeOptions {
   std::int64_t height = kHeightOption.limit.fallback;
   std::int64_t percent = kPercentOption.limit.fallback;
   std::int64_t jpgQuality = kQualityOption.limit.fallback;
+  // Unset, the encoder follows the input's extension. Set, or with an output folder, a file that
+  // already has its target size is written all the same (converted, or placed in the folder);
+  // otherwise nothing is written for it.
+  std::optional<OutputFormat> format = std::nullopt;
+  OutputFolder outputFolder = {};
+  WriteMode writeMode = WriteMode::write;
   friend bool operator==(const ResizeOptions&, const ResizeOptions&) = default;
 };
 
@@ -45,7 +84,8 @@ inline constexpr std::array<NumberField, 4> kNumberFields = {kWidthField, kHeigh
 
 // What became of one input file.
 enum class OutcomeKind {
-  resized,      // written at its new size
+  resized,      // written (or, in a dry run, to be): at its new size, or at its own when converted
+                // or placed in an output folder
   unchanged,    // already at its target size; nothing written
   missing,      // no file at the path
   unsupported,  // no decoder accepts the bytes
