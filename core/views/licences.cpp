@@ -21,6 +21,11 @@ std::vector<ThirdPartyComponent> thirdPartyComponents() {
       component("LibTIFF", "libtiff", "libtiff.txt"),
       component("OpenEXR", "BSD-3-Clause", "openexr.txt"),
       component("Imath", "BSD-3-Clause", "imath.txt"),
+      component("libheif", "LGPL-3.0-or-later", "libheif.txt"),
+      component("libde265", "LGPL-3.0-or-later", "libde265.txt"),
+      component("dav1d", "BSD-2-Clause", "dav1d.txt"),
+      component("x265", "GPL-2.0-or-later", "x265.txt"),
+      component("aom", "BSD-2-Clause", "aom.txt"),
   };
 }
 
