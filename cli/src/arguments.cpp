@@ -193,7 +193,7 @@ std::string wrapped(std::string_view text, std::size_t indent, std::size_t width
     const std::size_t end = std::min(text.find(' ', start), text.size());
     const std::string_view word = text.substr(start, end - start);
     if (column > indent && column + 1 + word.size() > width) {
-      out += "\n" + std::string(indent, ' ');
+      out.append("\n").append(indent, ' ');
       column = indent;
     } else if (column > indent) {
       out += ' ';
@@ -296,7 +296,7 @@ std::string usageText() {
     text += help;
   }
   for (const HelpSection& section : kSections) {
-    text += "\n" + std::string(section.title) + ":\n";
+    text.append("\n").append(section.title).append(":\n");
     // Lines of their own (commands) are shown as they are.
     if (std::string_view(section.text).find('\n') == std::string_view::npos) {
       text += wrapped(section.text, 2, kWidth);
@@ -325,7 +325,7 @@ std::string manPage(std::string_view version) {
     if (!row.shortFlag.empty()) page += "\\fB" + troffText(row.shortFlag) + "\\fR, ";
     page += "\\fB" + troffText(row.flag) + "\\fR";
     if (!row.valueName.empty()) page += " \\fI" + troffText(row.valueName) + "\\fR";
-    page += "\n" + troffText(row.help) + "\n";
+    page.append("\n").append(troffText(row.help)).append("\n");
   }
   for (const HelpSection& section : kSections) {
     page += ".SH " + upperCase(section.title) + "\n";

@@ -426,11 +426,11 @@ TEST(CliManualPage, NamesEveryOptionOfTheHelp) {
   const std::string help = runCliIn(fs::current_path(), {"--help"}).out;
   EXPECT_TRUE(page.starts_with(".TH PHOTO_SCALER_CLI 1 ")) << page.substr(0, 80);
   const auto troff = [](std::string text) {
-    for (std::size_t at = text.find('-'); at != std::string::npos; at = text.find('-', at + 2)) text.insert(at, "\\");
+    for (std::size_t at = text.find('-'); at != std::string::npos; at = text.find('-', at + 2)) text.insert(at, 1, '\\');
     return text;
   };
   for (const OptionRow& row : optionRows()) {
-    EXPECT_NE(page.find("\\fB" + troff(row.flag) + "\\fR"), std::string::npos) << row.flag;
+    EXPECT_NE(page.find(std::string("\\fB").append(troff(row.flag)).append("\\fR")), std::string::npos) << row.flag;
     EXPECT_NE(help.find(row.flag), std::string::npos) << row.flag;
   }
   for (const HelpSection& section : helpSections()) {

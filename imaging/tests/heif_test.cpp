@@ -30,7 +30,7 @@ using testing_tools::runTool;
 
 fs::path sample(const std::string& file) { return testing_support::testdataRoot() / file; }
 
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string quoted(const fs::path& path) { return std::string("'").append(path.string()).append("'"); }
 
 // The name of the table row whose signature test takes the bytes first.
 std::string acceptingRow(Bytes bytes) {
