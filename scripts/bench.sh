@@ -5,10 +5,11 @@
 # photos written as HEIC first (against vipsthumbnail, which reads them through the same libheif),
 # the PSNR of our resampling against Pillow's BICUBIC of the fully decoded photo, and the
 # resampler micro-benchmark.
-# Usage: scripts/bench.sh [--quick] [--heic-only] [--photos N] [--build FOLDER]
+# Usage: scripts/bench.sh [--quick] [--heic-only] [--photos N] [--repeat N] [--build FOLDER]
 #   --quick         skips the slow ImageMagick and GraphicsMagick runs
 #   --heic-only     runs the HEIC workload alone (no JPEG runs, PSNR or micro-benchmark)
 #   --photos N      N of the photos, spread evenly over the corpus, for a shorter run
+#   --repeat N      runs each tool N times and keeps its fastest run, against a busy machine
 #   --build FOLDER  an already configured build with PHOTO_SCALER_BENCH=ON (such as build/release)
 #                   instead of configuring build/bench
 set -euo pipefail
@@ -18,12 +19,13 @@ usage() {
   sed -n 's/^# \{0,1\}//; /^Usage:/,/^set /p' "$0" | sed '$d' >&2
   exit 2
 }
-quick=0 heic_only=0 photos=0 build=""
+quick=0 heic_only=0 photos=0 repeat=1 build=""
 while [[ $# -gt 0 ]]; do
   case $1 in
     --quick) quick=1 ;;
     --heic-only) heic_only=1 ;;
     --photos) [[ "${2:-}" =~ ^[1-9][0-9]*$ ]] || usage; photos=$2; shift ;;
+    --repeat) [[ "${2:-}" =~ ^[1-9][0-9]*$ ]] || usage; repeat=$2; shift ;;
     --build) [[ -n "${2:-}" ]] || usage; build=$2; shift ;;
     *) usage ;;
   esac
@@ -86,12 +88,20 @@ run() {
   mkdir -p "$out"
   export out
   local command=("${@//\{out\}/$out}")
-  /usr/bin/time -f "%e %M %U %S" -o "$work/time" "${command[@]}" >/dev/null 2>"$work/stderr" || {
-    echo "$name failed:" >&2
-    tail -5 "$work/stderr" >&2
-  }
-  # The last line: a failed command gets a line of its own before it.
-  read -r wall rss user system < <(tail -n 1 "$work/time")
+  local best="" attempt
+  for ((attempt = 0; attempt < repeat; ++attempt)); do
+    # Only the outputs go: the command-line tool's inputs are links in the same folder.
+    find "$out" -type f -delete
+    /usr/bin/time -f "%e %M %U %S" -o "$work/time" "${command[@]}" >/dev/null 2>"$work/stderr" || {
+      echo "$name failed:" >&2
+      tail -5 "$work/stderr" >&2
+    }
+    # The last line: a failed command gets a line of its own before it.
+    local line
+    line=$(tail -n 1 "$work/time")
+    [[ -n "$best" ]] && awk "BEGIN { exit !(${line%% *} >= ${best%% *}) }" || best=$line
+  done
+  read -r wall rss user system <<<"$best"
   names+=("$name")
   walls+=("$wall")
   rsses+=("$rss")
