@@ -27,8 +27,6 @@ constexpr const char* kProgram = "photo_scaler_cli";
 constexpr auto kInterruptPoll = std::chrono::milliseconds(100);
 constexpr const char* kEraseLine = "\r\x1b[K";
 
-std::string fileNameOf(const std::string& path) { return utf8FromPath(pathFromUtf8(path).filename()); }
-
 // A usage error found only once the surroundings are looked at: nothing is done.
 struct Refusal {
   std::string message;

@@ -23,8 +23,6 @@ namespace {
 
 using mornel::qColor;
 
-QString fileNameOf(const std::string& path) { return qs(utf8FromPath(pathFromUtf8(path).filename())); }
-
 QColor toneColor(const mornel::ColorScheme& scheme, TextTone tone) {
   switch (tone) {
     case TextTone::primary:
@@ -123,12 +121,12 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
   const std::string& path = files_[static_cast<std::size_t>(index.row())];
   switch (role) {
     case Qt::DisplayRole:
-      return fileNameOf(path);
+      return qs(fileNameOf(path));
     case Qt::ToolTipRole:
       return qs(path);
     case Qt::AccessibleTextRole: {
       const QString subtitle = look(index.row()).subtitle;
-      return subtitle.isEmpty() ? fileNameOf(path) : fileNameOf(path) + QStringLiteral(", ") + subtitle;
+      return subtitle.isEmpty() ? qs(fileNameOf(path)) : qs(fileNameOf(path)) + QStringLiteral(", ") + subtitle;
     }
     case lookRole:
       return QVariant::fromValue(look(index.row()));

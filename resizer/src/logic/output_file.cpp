@@ -23,8 +23,6 @@ NameParts splitName(const std::string& name) {
   return {name.substr(0, dot), name.substr(dot)};
 }
 
-std::string lastComponent(const std::string& path) { return utf8FromPath(pathFromUtf8(path).filename()); }
-
 // A hidden name that no output ever has, so a crash between writing and renaming leaves no file
 // that looks finished.
 fs::path temporaryName(const fs::path& folder) {
@@ -47,11 +45,13 @@ fs::path writeTemporary(const fs::path& folder, std::span<const std::uint8_t> by
 
 }  // namespace
 
-std::string extensionOf(const std::string& path) { return splitName(lastComponent(path)).extension; }
+std::string fileNameOf(const std::string& path) { return utf8FromPath(pathFromUtf8(path).filename()); }
+
+std::string extensionOf(const std::string& path) { return splitName(fileNameOf(path)).extension; }
 
 fs::path outputName(const std::string& inputPath, std::int64_t width, std::int64_t height,
                     const std::string& extension, int number) {
-  std::string name = splitName(lastComponent(inputPath)).base + "_" + std::to_string(width) + "x" +
+  std::string name = splitName(fileNameOf(inputPath)).base + "_" + std::to_string(width) + "x" +
                      std::to_string(height);
   if (number > 1) name += " (" + std::to_string(number) + ")";
   return pathFromUtf8(inputPath).parent_path() / pathFromUtf8(name + extension);

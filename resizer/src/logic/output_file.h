@@ -14,6 +14,9 @@ namespace photo_scaler {
 using mornel::pathFromUtf8;
 using mornel::utf8FromPath;
 
+// The last component of a path: its file name.
+std::string fileNameOf(const std::string& path);
+
 // The part of the last component from its last "." on, unless that dot starts the component.
 std::string extensionOf(const std::string& path);
 
