@@ -234,7 +234,35 @@ void releaseFreedMemory() {
 #endif
 }
 
+// A target frame, its encoded form and the encoder's own buffers.
+std::uint64_t outputBytes(Size target) {
+  constexpr std::uint64_t kBytesPerTargetPixel = 4 + 4;
+  constexpr std::uint64_t kEncoderBuffers = std::uint64_t{4} << 20;
+  return static_cast<std::uint64_t>(target.width) * static_cast<std::uint64_t>(target.height) * kBytesPerTargetPixel +
+         kEncoderBuffers;
+}
+
 }  // namespace
+
+std::optional<std::uint64_t> workingBytes(Bytes head, const std::function<Size(Size)>& chooseTarget) {
+  try {
+    if (codecs::sniffJpeg(head)) {
+      const codecs::JpegReader reader(head);
+      const Size stored = reader.storedSize();
+      const std::uint64_t rowBatches =
+          static_cast<std::uint64_t>(stored.width) * 3 * 2 * kBatchRows * (kBatchesInFlight + 2);
+      return reader.heldCoefficientBytes() + rowBatches +
+             outputBytes(chooseTarget(orientedSize(stored, reader.orientation())));
+    }
+    const std::optional<Size> size = probeSize(head);
+    if (!size) return std::nullopt;
+    constexpr std::uint64_t kBytesPerDecodedPixel = 4;
+    return static_cast<std::uint64_t>(size->width) * static_cast<std::uint64_t>(size->height) * kBytesPerDecodedPixel +
+           outputBytes(chooseTarget(*size));
+  } catch (const DecodeError&) {
+    return std::nullopt;
+  }
+}
 
 std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
                                  const EncodeOptions& options, SameSize sameSize) {

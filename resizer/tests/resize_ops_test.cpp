@@ -411,6 +411,66 @@ TEST(ResizeTest, GivesOneOutcomePerPathInOrder) {
   EXPECT_EQ(outcomes[4].outputPath, utf8(folder / "valid_40x30 (2).png"));
 }
 
+// Files convert side by side, so a small file listed second is done long before a large first
+// one; the names still go in list order. "photo" has no extension of its own and becomes a PNG.
+TEST(ResizeTest, NamesGoInListOrderWhicheverFileIsDoneFirst) {
+  TempDir folder;
+  writeBytes(folder / "photo.png", pngOf(3200, 2400));
+  writeBytes(folder / "photo", pngOf(80, 60));
+  const std::vector<std::string> files = {utf8(folder / "photo.png"), utf8(folder / "photo")};
+
+  const std::vector<ResizeOutcome> outcomes = ResizeOps::resize(files, {ResizeMode::width, 40, 1080, 50, 90}).get();
+
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_EQ(outcomes[0].outputPath, utf8(folder / "photo_40x30.png"));
+  EXPECT_EQ(outcomes[1].outputPath, utf8(folder / "photo_40x30 (2).png"));
+}
+
+// A batch converts several files at once; what it writes must not depend on that.
+TEST(ResizeTest, WritesWhatFilesResizedOneAtATimeWrite) {
+  REQUIRE_TESTDATA();
+  TempDir inputs;
+  std::vector<std::string> files;
+  for (const char* sample : {"jpeg/flower.jpg", "jpeg/pil_sample_rgb.jpg", "jpeg/pil_sample_cmyk.jpg", "jpeg/hopper_gray.jpg",
+                             "exif-orientation/Portrait_6.jpg", "png/hopper.png", "png/basn6a16.png", "gif/dispose_bgnd.gif"}) {
+    const fs::path source = testing_support::testdataRoot() / sample;
+    if (!fs::exists(source)) continue;
+    files.push_back(utf8(inputs / source.filename().string()));
+    fs::copy_file(source, files.back());
+  }
+  writeBytes(inputs / "large.jpg", jpegOf(2600, 1700));
+  writeBytes(inputs / "large.png", pngOf(2600, 1700));
+  files.push_back(utf8(inputs / "large.jpg"));
+  files.push_back(utf8(inputs / "large.png"));
+
+  struct Case {
+    const char* name;
+    ResizeOptions options;
+  };
+  const Case cases[] = {
+      {"photos to half their width", {ResizeMode::percent, 0, 0, 50, 90}},
+      {"thumbnails", {ResizeMode::width, 120, 0, 0, 85}},
+      {"as PNG", {ResizeMode::width, 300, 0, 0, 90, OutputFormat::png}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TempDir together;
+    TempDir alone;
+    ResizeOptions options = test.options;
+    options.outputFolder.path = utf8(together.path());
+    const std::vector<ResizeOutcome> outcomes = ResizeOps::resize(files, options).get();
+    options.outputFolder.path = utf8(alone.path());
+    ASSERT_EQ(outcomes.size(), files.size());
+    for (std::size_t index = 0; index < files.size(); ++index) {
+      const ResizeOutcome single = ResizeOps::_resizeOne(files[index], options);
+      ASSERT_TRUE(outcomes[index].resized()) << files[index] << ": " << outcomes[index].message;
+      ASSERT_TRUE(single.outputPath);
+      EXPECT_EQ(readBytes(pathFromUtf8(*outcomes[index].outputPath)), readBytes(pathFromUtf8(*single.outputPath)))
+          << files[index];
+    }
+  }
+}
+
 TEST(ResizeTest, StopsBetweenFilesAfterFinishingTheCurrentOne) {
   TempDir folder;
   writeBytes(folder / "a.png", pngOf(80, 60));

@@ -25,4 +25,9 @@ enum class SameSize { skip, encode };
 std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
                                  const EncodeOptions& options, SameSize sameSize = SameSize::skip);
 
+// About how many bytes convert() of a file that starts with `head` holds at its peak, besides the
+// file's bytes, judged from the header alone (pixels decoded at 8 bits per sample); nothing when no
+// decoder accepts the head, the format has no probe, or its header does not end within `head`.
+std::optional<std::uint64_t> workingBytes(Bytes head, const std::function<Size(Size)>& chooseTarget);
+
 }  // namespace imaging

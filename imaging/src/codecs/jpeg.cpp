@@ -118,6 +118,15 @@ std::vector<std::uint8_t> JpegReader::icc() const {
   return profile;
 }
 
+std::uint64_t JpegReader::heldCoefficientBytes() const {
+  const jpeg_decompress_struct& info = state_->info;
+  if (!info.progressive_mode && info.comps_in_scan == info.num_components) return 0;
+  std::uint64_t blocks = 0;
+  for (int index = 0; index < info.num_components; ++index)
+    blocks += std::uint64_t{info.comp_info[index].width_in_blocks} * info.comp_info[index].height_in_blocks;
+  return blocks * DCTSIZE2 * sizeof(JCOEF);
+}
+
 void JpegReader::start(int scaleDenominator) {
   jpeg_decompress_struct& info = state_->info;
   info.scale_num = 1;

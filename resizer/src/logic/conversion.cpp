@@ -5,10 +5,12 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <set>
@@ -123,15 +125,35 @@ imaging::Size checkedTarget(std::int64_t width, std::int64_t height) {
 // The names a dry run has handed out so far: the run it stands for would have written them.
 using PlannedNames = std::set<fs::path>;
 
-ResizeOutcome processFile(const std::string& path, const ResizeOptions& options, PlannedNames& planned) {
+// A file taken as far as it goes without knowing the names the files before it get: converted, and
+// its output written and flushed under a hidden name.
+struct PreparedFile {
   ResizeOutcome outcome;
+  std::function<fs::path(int)> nameFor;  // set when the file gets an output name
+  std::optional<PendingOutput> output;   // its bytes; nothing in a dry run
+};
+
+std::function<imaging::Size(imaging::Size)> targetChooser(const ResizeOptions& options, bool dryRun,
+                                                         imaging::Size& target) {
+  return [&options, dryRun, &target](imaging::Size source) {
+    const auto [targetWidth, targetHeight] =
+        targetDims(source.width, source.height, options.mode, options.width, options.height, options.percent);
+    target = targetWidth == source.width && targetHeight == source.height ? source
+                                                                          : checkedTarget(targetWidth, targetHeight);
+    return dryRun ? source : target;
+  };
+}
+
+PreparedFile prepareFile(const std::string& path, const ResizeOptions& options) {
+  PreparedFile prepared;
+  ResizeOutcome& outcome = prepared.outcome;
   outcome.path = path;
   const fs::path input = pathFromUtf8(path);
   std::error_code error;
   const fs::file_status status = fs::status(input, error);
   if (status.type() == fs::file_type::not_found || (!error && !fs::is_regular_file(status))) {
     outcome.kind = OutcomeKind::missing;
-    return outcome;
+    return prepared;
   }
   if (error) throw fs::filesystem_error("cannot test", input, error);
 
@@ -145,20 +167,14 @@ ResizeOutcome processFile(const std::string& path, const ResizeOptions& options,
   const bool encodedAtItsSize = !dryRun && writtenAtItsSize && (options.format || extension.empty());
   // A dry run needs the sizes only: it plans the target and lets nothing be resampled or encoded.
   imaging::Size target;
-  const auto chooseTarget = [&](imaging::Size source) {
-    const auto [targetWidth, targetHeight] =
-        targetDims(source.width, source.height, options.mode, options.width, options.height, options.percent);
-    target = targetWidth == source.width && targetHeight == source.height ? source
-                                                                          : checkedTarget(targetWidth, targetHeight);
-    return dryRun ? source : target;
-  };
   const std::optional<imaging::Converted> converted =
-      imaging::convert(bytes, chooseTarget, {encoderFor(options, extension), jpegScale(options.jpgQuality)},
+      imaging::convert(bytes, targetChooser(options, dryRun, target),
+                       {encoderFor(options, extension), jpegScale(options.jpgQuality)},
                        encodedAtItsSize ? imaging::SameSize::encode : imaging::SameSize::skip);
   outcome.oldBytes = oldBytes;
   if (!converted) {
     outcome.kind = OutcomeKind::unsupported;
-    return outcome;
+    return prepared;
   }
 
   const imaging::Size source = converted->source;
@@ -169,59 +185,218 @@ ResizeOutcome processFile(const std::string& path, const ResizeOptions& options,
   if (target == source && !writtenAtItsSize) {
     outcome.newBytes = oldBytes;
     outcome.kind = OutcomeKind::unchanged;
-    return outcome;
+    return prepared;
   }
 
   const fs::path folder = outputFolderFor(path, options.outputFolder);
-  const std::string writtenExtension = outputExtension(options, extension);
-  const auto nameFor = [&](int number) {
+  prepared.nameFor = [folder, path, target, writtenExtension = outputExtension(options, extension)](int number) {
     return folder / outputName(path, target.width, target.height, writtenExtension, number).filename();
   };
   outcome.kind = OutcomeKind::resized;
-  if (dryRun) {
-    int number = firstFreeNumber(nameFor);
-    while (planned.contains(nameFor(number))) number = firstFreeNumber(nameFor, number + 1);
-    outcome.outputPath = utf8FromPath(*planned.insert(nameFor(number)).first);
-    return outcome;
-  }
+  if (dryRun) return prepared;
   const bool copied = target == source && !encodedAtItsSize;
   const std::span<const std::uint8_t> output = copied ? std::span<const std::uint8_t>(bytes) : converted->encoded;
   if (!options.outputFolder.path.empty()) fs::create_directories(folder);
-  outcome.outputPath = utf8FromPath(writeUnderFreeName(output, nameFor, firstFreeNumber(nameFor)));
+  prepared.output.emplace(folder, output);
   outcome.newBytes = static_cast<std::int64_t>(output.size());
-  return outcome;
+  return prepared;
 }
 
-ResizeOutcome outcomeOf(const std::string& path, const ResizeOptions& options, PlannedNames& planned) {
-  std::string failure;
-  try {
-    return processFile(path, options, planned);
-  } catch (const std::bad_alloc&) {
-    failure = "not enough memory";
-  } catch (const std::exception& error) {
-    failure = error.what();
-  } catch (...) {
-    failure = "unknown failure";
-  }
+ResizeOutcome failedOutcome(const std::string& path, const std::exception_ptr& failure) {
   ResizeOutcome outcome;
   outcome.path = path;
-  outcome.message = std::move(failure);
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    outcome.message = "not enough memory";
+  } catch (const std::exception& error) {
+    outcome.message = error.what();
+  } catch (...) {
+    outcome.message = "unknown failure";
+  }
   return outcome;
 }
 
-std::vector<ResizeOutcome> runBatch(const std::vector<std::string>& files, const ResizeOptions& options,
-                                    const RunControl& control) {
-  PlannedNames planned;
-  std::vector<ResizeOutcome> outcomes;
-  outcomes.reserve(files.size());
-  for (std::size_t index = 0; index < files.size(); ++index) {
-    if (control.stop.stop_requested()) break;
-    if (control.onFileStart) control.onFileStart(index, files.size(), files[index]);
-    outcomes.push_back(outcomeOf(files[index], options, planned));
-    if (control.onFileDone) control.onFileDone(outcomes.size(), files.size());
+// Never throws: a failure is the file's outcome.
+PreparedFile preparedOrFailed(const std::string& path, const ResizeOptions& options) {
+  try {
+    return prepareFile(path, options);
+  } catch (...) {
+    return {failedOutcome(path, std::current_exception()), {}, {}};
   }
-  return outcomes;
 }
+
+// Gives the output its name, the first free one after the names handed out before it.
+ResizeOutcome finishFile(PreparedFile prepared, PlannedNames& planned) {
+  ResizeOutcome& outcome = prepared.outcome;
+  if (!prepared.nameFor) return outcome;
+  try {
+    const auto& nameFor = prepared.nameFor;
+    if (prepared.output) {
+      outcome.outputPath = utf8FromPath(prepared.output->claimFreeName(nameFor, firstFreeNumber(nameFor)));
+    } else {
+      int number = firstFreeNumber(nameFor);
+      while (planned.contains(nameFor(number))) number = firstFreeNumber(nameFor, number + 1);
+      outcome.outputPath = utf8FromPath(*planned.insert(nameFor(number)).first);
+    }
+    return outcome;
+  } catch (...) {
+    return failedOutcome(outcome.path, std::current_exception());
+  }
+}
+
+// What converting a file holds besides its own bytes, read off its first bytes, so the files in
+// flight can be kept within a budget. A file that cannot be read costs nothing (it fails at once);
+// one whose header says nothing costs the whole budget, so it runs alone.
+std::uint64_t memoryCostOf(const std::string& path, const ResizeOptions& options, std::uint64_t wholeBudget) {
+  constexpr std::size_t kHeadBytes = std::size_t{1} << 20;
+  std::vector<std::uint8_t> head;
+  std::uintmax_t fileBytes = 0;
+  try {
+    const fs::path input = pathFromUtf8(path);
+    fileBytes = fs::file_size(input);
+    std::ifstream in(input, std::ios::binary);
+    head.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(fileBytes, kHeadBytes)));
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    if (static_cast<std::size_t>(in.gcount()) != head.size()) return 0;
+  } catch (...) {
+    return 0;
+  }
+  try {
+    imaging::Size target;
+    const std::optional<std::uint64_t> working =
+        imaging::workingBytes(head, targetChooser(options, options.writeMode == WriteMode::dryRun, target));
+    if (working) return fileBytes + *working;
+  } catch (...) {
+  }
+  return wholeBudget;
+}
+
+// Files convert on several threads at once, each started in list order once the memory of the
+// files in flight leaves room for it, and are named on the run's own thread strictly in list order:
+// outcomes, their order and every name and counter are those of a run one file after another,
+// while the decoding, resampling, encoding and flushing of the files overlap.
+class Pipeline {
+ public:
+  // Two files in flight fill two cores; more cores take more. The files converting at once hold at
+  // most this much between them (as judged from their headers), unless a file alone needs more, in
+  // which case it converts by itself: a batch of large photos stays far below what a machine has.
+  static constexpr std::size_t kMostFilesInFlight = 4;
+  static constexpr std::uint64_t kMemoryBudget = std::uint64_t{128} << 20;
+
+  Pipeline(const std::vector<std::string>& files, const ResizeOptions& options, const RunControl& control)
+      : files_(files), options_(options), control_(control), prepared_(files.size()) {}
+
+  std::vector<ResizeOutcome> run() {
+    if (files_.empty()) return {};
+    const std::size_t threads =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::min(kMostFilesInFlight, files_.size()));
+    lookahead_ = 2 * threads;
+    std::vector<std::jthread> workers;
+    std::vector<ResizeOutcome> outcomes;
+    try {
+      for (std::size_t worker = 0; worker < threads; ++worker) workers.emplace_back([this] { work(); });
+      outcomes = nameInOrder();
+    } catch (...) {
+      giveUp(std::current_exception());
+    }
+    {
+      std::lock_guard lock(mutex_);
+      named_ = true;
+      changed_.notify_all();
+    }
+    workers.clear();  // joins: every file started is finished
+    if (failure_) std::rethrow_exception(failure_);
+    return outcomes;
+  }
+
+ private:
+  void work() {
+    // A thread that leaves may be what the naming waits on: the stop token wakes nobody.
+    struct WakeOnExit {
+      std::condition_variable& changed;
+      ~WakeOnExit() { changed.notify_all(); }
+    } wakeOnExit{changed_};
+    try {
+      for (;;) {
+        std::size_t index = 0;
+        {
+          std::unique_lock lock(mutex_);
+          changed_.wait(lock, [&] { return closed() || nextClaimed_ >= files_.size() || nextClaimed_ < nextNamed_ + lookahead_; });
+          if (closed() || nextClaimed_ >= files_.size()) return;
+          index = nextClaimed_++;
+        }
+        const std::uint64_t cost = memoryCostOf(files_[index], options_, kMemoryBudget);
+        {
+          std::unique_lock lock(mutex_);
+          changed_.wait(lock, [&] {
+            return closed() || (nextStarted_ == index && (inFlight_ == 0 || inFlight_ + cost <= kMemoryBudget));
+          });
+          if (closed()) return;
+          ++nextStarted_;
+          inFlight_ += cost;
+          if (control_.onFileStart) control_.onFileStart(index, files_.size(), files_[index]);
+          changed_.notify_all();
+        }
+        PreparedFile prepared = preparedOrFailed(files_[index], options_);
+        std::lock_guard lock(mutex_);
+        inFlight_ -= cost;
+        prepared_[index] = std::move(prepared);
+        changed_.notify_all();
+      }
+    } catch (...) {
+      giveUp(std::current_exception());
+    }
+  }
+
+  std::vector<ResizeOutcome> nameInOrder() {
+    PlannedNames planned;
+    std::vector<ResizeOutcome> outcomes;
+    outcomes.reserve(files_.size());
+    for (std::size_t index = 0; index < files_.size(); ++index) {
+      PreparedFile prepared;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return prepared_[index] || (closed() && index >= nextStarted_); });
+        if (!prepared_[index]) break;
+        prepared = std::move(*prepared_[index]);
+        prepared_[index].reset();
+      }
+      outcomes.push_back(finishFile(std::move(prepared), planned));
+      std::lock_guard lock(mutex_);
+      nextNamed_ = index + 1;
+      if (control_.onFileDone) control_.onFileDone(outcomes.size(), files_.size());
+      changed_.notify_all();
+    }
+    return outcomes;
+  }
+
+  // Nothing more starts once a stop is asked for, something beyond one file failed or the naming
+  // is over. A stop asked for while the threads wait wakes none of them; the file in flight that
+  // they wait for does, when it ends.
+  bool closed() const { return named_ || failure_ != nullptr || control_.stop.stop_requested(); }
+
+  void giveUp(std::exception_ptr failure) {
+    std::lock_guard lock(mutex_);
+    if (!failure_) failure_ = std::move(failure);
+    changed_.notify_all();
+  }
+
+  const std::vector<std::string>& files_;
+  const ResizeOptions& options_;
+  const RunControl& control_;
+  std::size_t lookahead_ = 1;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::exception_ptr failure_;
+  bool named_ = false;
+  std::size_t nextClaimed_ = 0;
+  std::size_t nextStarted_ = 0;
+  std::size_t nextNamed_ = 0;
+  std::uint64_t inFlight_ = 0;
+  std::vector<std::optional<PreparedFile>> prepared_;
+};
 
 }  // namespace
 
@@ -289,7 +464,7 @@ mornel::Future<std::vector<ResizeOutcome>> ResizeOps::resize(std::vector<std::st
   auto future = promise->future();
   auto work = [promise, files = std::move(files), options, control = std::move(control)]() mutable {
     try {
-      std::vector<ResizeOutcome> outcomes = runBatch(files, options, control);
+      std::vector<ResizeOutcome> outcomes = Pipeline(files, options, control).run();
       // Whatever the caller's callback holds is released before the caller learns the run is over.
       control = {};
       promise->setValue(std::move(outcomes));
@@ -308,7 +483,7 @@ mornel::Future<std::vector<ResizeOutcome>> ResizeOps::resize(std::vector<std::st
 
 ResizeOutcome ResizeOps::_resizeOne(const std::string& path, const ResizeOptions& options) {
   PlannedNames planned;
-  return outcomeOf(path, options, planned);
+  return finishFile(preparedOrFailed(path, options), planned);
 }
 
 std::string ResizeOps::_outputPath(const std::string& path, std::int64_t width, std::int64_t height,
