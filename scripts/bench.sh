@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Times one batch job side by side with other resizers: every wallpaper JPEG of width >= 2560 from
-# the Debian wallpaper packages, each to width 1920, JPEG quality 90, 4:4:4, files strictly one
-# after another. Prints wall time and peak RSS per tool, our ratio to each, the same for those
-# photos written as HEIC first (against vipsthumbnail, which reads them through the same libheif),
-# the PSNR of our resampling against Pillow's BICUBIC of the fully decoded photo, and the
-# resampler micro-benchmark.
-# Usage: scripts/bench.sh [--quick] [--heic-only] [--photos N] [--repeat N] [--build FOLDER]
+# Times batch jobs side by side with other resizers, every output written and counted:
+#   A     every wallpaper JPEG of width >= 2560 from the Debian wallpaper packages to width 1920,
+#         JPEG quality 90, 4:4:4
+#   B     the same photos to width 400 (thumbnails)
+#   C     10 of them written as PNG by our encoder, to width 1920 as PNG
+#   heic  all of them written as HEIC at quality 90 by our encoder, to width 1920 as JPEG
+#   anim  a 400-frame 1920x1080 GIF made by bench/make_animation, halved (ours alone: its memory)
+# Each tool runs once per round, the tools of a workload in turn, for --repeat rounds; it prints
+# every tool's median wall time, CPU time and peak RSS, the median of our per-round ratios to each,
+# the PSNR of our resampling against Pillow's BICUBIC of the fully decoded photo on A and B, and
+# the resampler micro-benchmark, and draws the wall times and peak memory of A, B and C as a chart.
+# Usage: scripts/bench.sh [--quick] [--only LIST] [--photos N] [--repeat N] [--build FOLDER] [--chart FILE]
 #   --quick         skips the slow ImageMagick and GraphicsMagick runs
-#   --heic-only     runs the HEIC workload alone (no JPEG runs, PSNR or micro-benchmark)
+#   --only LIST     the workloads to run, comma-separated (A,B,C,heic,anim); all by default
 #   --photos N      N of the photos, spread evenly over the corpus, for a shorter run
-#   --repeat N      runs each tool N times and keeps its fastest run, against a busy machine
+#   --repeat N      rounds per workload (3 by default); ratios are the median of the rounds'
 #   --build FOLDER  an already configured build with PHOTO_SCALER_BENCH=ON (such as build/release)
 #                   instead of configuring build/bench
+#   --chart FILE    where the chart goes (docs/benchmarks.png by default); drawn when A, B and C ran
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,30 +25,33 @@ usage() {
   sed -n 's/^# \{0,1\}//; /^Usage:/,/^set /p' "$0" | sed '$d' >&2
   exit 2
 }
-quick=0 heic_only=0 photos=0 repeat=1 build=""
+quick=0 only="A,B,C,heic,anim" photos=0 repeat=3 build="" chart=docs/benchmarks.png
 while [[ $# -gt 0 ]]; do
   case $1 in
     --quick) quick=1 ;;
-    --heic-only) heic_only=1 ;;
+    --only) [[ "${2:-}" =~ ^(A|B|C|heic|anim)(,(A|B|C|heic|anim))*$ ]] || usage; only=$2; shift ;;
     --photos) [[ "${2:-}" =~ ^[1-9][0-9]*$ ]] || usage; photos=$2; shift ;;
     --repeat) [[ "${2:-}" =~ ^[1-9][0-9]*$ ]] || usage; repeat=$2; shift ;;
     --build) [[ -n "${2:-}" ]] || usage; build=$2; shift ;;
+    --chart) [[ -n "${2:-}" ]] || usage; chart=$2; shift ;;
     *) usage ;;
   esac
   shift
 done
+wanted() { [[ ",$only," == *",$1,"* ]]; }
 
 scripts/setup.sh build bench
 if [[ -z "$build" ]]; then
   build=build/bench
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPHOTO_SCALER_BENCH=ON -DPHOTO_SCALER_TESTS=OFF >/dev/null
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPHOTO_SCALER_BENCH=ON -DPHOTO_SCALER_TESTS=OFF >/dev/null
 fi
-targets=(convert_files)
-[[ $heic_only -eq 1 ]] || targets+=(resample_bench)
+targets=(convert_files resample_bench photo_scaler_cli)
+wanted anim && targets+=(make_animation)
 cmake --build "$build" --target "${targets[@]}"
-[[ -x "$build/cli/photo_scaler_cli" ]] || cmake --build "$build" --target photo_scaler_cli >/dev/null 2>&1 || true
+cli=$build/cli/photo_scaler_cli
+convert_files=$build/bench/convert_files
 
-python=/usr/bin/python3  # Debian's, which has python3-pil
+python=/usr/bin/python3  # Debian's, which has python3-pil and python3-matplotlib
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/in"
@@ -66,123 +75,218 @@ for path in sys.stdin.read().split("\n"):
     name = "%02d_%s" % (n, "_".join(path.split("/")[-4:]).replace(" ", "_"))
     os.symlink(path, os.path.join(sys.argv[1], name))
 ' "$work/in"
-files=("$work"/in/*)
-if [[ $photos -gt 0 && $photos -lt ${#files[@]} ]]; then
-  chosen=()
-  for ((i = 0; i < photos; ++i)); do chosen+=("${files[$((i * ${#files[@]} / photos))]}"); done
-  echo "Corpus: $photos of the ${#files[@]} JPEG photos of width >= 2560, spread evenly"
-  files=("${chosen[@]}")
-else
-  echo "Corpus: ${#files[@]} JPEG photos of width >= 2560"
-fi
-"$python" -c 'import sys; from PIL import Image
-print("        %.1f megapixels" % (sum(Image.open(f).width * Image.open(f).height for f in sys.argv[1:]) / 1e6))' "${files[@]}"
-
-names=() walls=() rsses=()
-# run NAME COMMAND...: runs once into a fresh output folder (the argument {out}, or $out in the
-# environment), records wall seconds and peak RSS.
-run() {
-  local name=$1
+all_photos=("$work"/in/*)
+# spread N FILE...: N of the files, spread evenly.
+spread() {
+  local count=$1
   shift
-  out="$work/out_${#names[@]}"
-  mkdir -p "$out"
-  export out
-  local command=("${@//\{out\}/$out}")
-  local best="" attempt
-  for ((attempt = 0; attempt < repeat; ++attempt)); do
-    # Only the outputs go: the command-line tool's inputs are links in the same folder.
-    find "$out" -type f -delete
-    /usr/bin/time -f "%e %M %U %S" -o "$work/time" "${command[@]}" >/dev/null 2>"$work/stderr" || {
-      echo "$name failed:" >&2
-      tail -5 "$work/stderr" >&2
-    }
-    # The last line: a failed command gets a line of its own before it.
-    local line
-    line=$(tail -n 1 "$work/time")
-    [[ -n "$best" ]] && awk "BEGIN { exit !(${line%% *} >= ${best%% *}) }" || best=$line
+  local files=("$@") i
+  [[ $count -gt 0 && $count -lt ${#files[@]} ]] || count=${#files[@]}
+  for ((i = 0; i < count; ++i)); do echo "${files[$((i * ${#files[@]} / count))]}"; done
+}
+mapfile -t photos_used < <(spread "$photos" "${all_photos[@]}")
+echo "Corpus: ${#photos_used[@]} of the ${#all_photos[@]} JPEG photos of width >= 2560 (Debian's wallpaper packages)"
+"$python" -c 'import sys; from PIL import Image
+print("        %.1f megapixels" % (sum(Image.open(f).width * Image.open(f).height for f in sys.argv[1:]) / 1e6))' \
+  "${photos_used[@]}"
+
+results=$work/results.tsv
+: >"$results"
+tool_names=() tool_commands=()
+# tool NAME COMMAND: COMMAND is run by bash with the inputs as "$@" and the output folder as $out.
+tool() {
+  tool_names+=("$1")
+  tool_commands+=("$2")
+}
+# measure WORKLOAD INPUT...: runs the tools set up with `tool` for --repeat rounds, each round every
+# tool once into a fresh output folder, and records wall, CPU, peak RSS, outputs and their bytes.
+measure() {
+  local workload=$1
+  shift
+  local round i
+  echo "  running $workload: ${#tool_names[@]} tools, $repeat rounds"
+  for ((round = 1; round <= repeat; ++round)); do
+    for i in "${!tool_names[@]}"; do
+      out="$work/out/$workload/$i"
+      rm -rf "$out"
+      mkdir -p "$out"
+      export out
+      if ! /usr/bin/time -f "%e %M %U %S" -o "$work/time" bash -c "${tool_commands[$i]}" bash "$@" \
+        >/dev/null 2>"$work/stderr"; then
+        echo "    ${tool_names[$i]} failed:" >&2
+        tail -5 "$work/stderr" >&2
+      fi
+      local wall rss user system
+      read -r wall rss user system <<<"$(tail -n 1 "$work/time")"
+      printf '%s\t%s\t%d\t%s\t%s\t%s\t%d\t%d\n' "$workload" "${tool_names[$i]}" "$round" "$wall" \
+        "$(awk "BEGIN { print $user + $system }")" "$rss" "$(find "$out" -type f | wc -l)" \
+        "$(find "$out" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')" >>"$results"
+    done
   done
-  read -r wall rss user system <<<"$best"
-  names+=("$name")
-  walls+=("$wall")
-  rsses+=("$rss")
-  printf '  %-28s %7.2f s %9.2f s %11.1f MB  (%d outputs)\n' "$name" "$wall" "$(awk "BEGIN { print $user + $system }")" \
-    "$(awk "BEGIN { print $rss / 1024 }")" "$(find "$out" -type f | wc -l)"
+  tool_names=() tool_commands=()
 }
 
-pillow='
+magick_tools() {  # magick_tools RESIZE EXTENSION OPTIONS
+  [[ $quick -eq 0 ]] || return 0
+  tool "ImageMagick" "for f; do convert \"\$f\" -filter Catrom -resize $1 $3 \"\$out/\$(basename \"\${f%.*}\").$2\"; done"
+  tool "GraphicsMagick" "for f; do gm convert \"\$f\" -filter Catrom -resize $1 $3 \"\$out/\$(basename \"\${f%.*}\").$2\"; done"
+}
+pillow_tools() {  # pillow_tools WIDTH EXTENSION: full decode, and JPEG's draft mode (decoder shrink)
+  local script="
 import os, sys
 from PIL import Image
-draft = sys.argv[1] == "draft"
 for path in sys.argv[2:]:
     im = Image.open(path)
-    size = (1920, max(1, round(im.height * 1920 / im.width)))
-    if draft:
+    size = ($1, max(1, round(im.height * $1 / im.width)))
+    if sys.argv[1] == 'draft':
         im.draft(im.mode, size)
-    im.resize(size, Image.BICUBIC).save(os.path.join(os.environ["out"], os.path.basename(path)), quality=90, subsampling=0)
-'
-if [[ $heic_only -eq 0 ]]; then
-  echo
-  echo "Each run: ${#files[@]} files to width 1920, quality 90, 4:4:4, one after another"
-  echo "  tool                            wall   CPU (user+sys)     peak RSS"
-  run "photo_scaler (convert_files)" "$build/bench/convert_files" --width 1920 --quality 90 {out} "${files[@]}"
-  if [[ -x "$build/cli/photo_scaler_cli" ]]; then
-    # The command-line tool writes next to its inputs: link them into the folder its run counts.
-    cli_folder="$work/out_${#names[@]}"
-    mkdir -p "$cli_folder"
-    for f in "${files[@]}"; do ln -s "$(readlink "$f")" "$cli_folder/$(basename "$f")"; done
-    run "photo_scaler_cli" "$build/cli/photo_scaler_cli" --mode width --width 1920 --quality 90 "$cli_folder"/*
-  fi
-  run "vipsthumbnail" sh -c 'vipsthumbnail --size 1920x -o "$out/%s.jpg[Q=90,no_subsample]" "$@"' sh "${files[@]}"
-  if [[ $quick -eq 0 ]]; then
-    run "ImageMagick convert" sh -c 'for f; do /usr/bin/convert "$f" -filter Catrom -resize 1920x -quality 90 \
-      -sampling-factor 1x1 "$out/$(basename "$f")"; done' sh "${files[@]}"
-    run "GraphicsMagick convert" sh -c 'for f; do gm convert "$f" -filter Catrom -resize 1920x -quality 90 \
-      -sampling-factor 1x1 "$out/$(basename "$f")"; done' sh "${files[@]}"
-  fi
-  run "Pillow BICUBIC" "$python" -c "$pillow" full "${files[@]}"
-  run "Pillow BICUBIC with draft" "$python" -c "$pillow" draft "${files[@]}"
+    out = os.path.join(os.environ['out'], os.path.splitext(os.path.basename(path))[0] + '.$2')
+    im.resize(size, Image.BICUBIC).save(out, quality=90, subsampling=0)
+"
+  tool "Pillow BICUBIC" "$python -c \"$script\" full \"\$@\""
+  if [[ $2 == jpg ]]; then tool "Pillow BICUBIC, draft" "$python -c \"$script\" draft \"\$@\""; fi
+}
 
-  echo
-  echo "photo_scaler against each (below 1 is better; targets against vipsthumbnail: wall <= 0.8, RSS <= 0.5)"
-  for ((i = 1; i < ${#names[@]}; ++i)); do
-    printf '  %-28s wall %5.2fx   peak RSS %5.2fx\n' "${names[$i]}" \
-      "$(awk "BEGIN { print ${walls[0]} / ${walls[$i]} }")" "$(awk "BEGIN { print ${rsses[0]} / ${rsses[$i]} }")"
-  done
+# photo_jobs WORKLOAD WIDTH: A and B.
+photo_jobs() {
+  tool "photo_scaler_cli" "$cli --mode width --width $2 --quality 90 --output-dir \"\$out\" \"\$@\""
+  tool "photo_scaler, one at a time" "$convert_files --width $2 --quality 90 \"\$out\" \"\$@\""
+  tool "vipsthumbnail" "vipsthumbnail --size $2x -o \"\$out/%s.jpg[Q=90,no_subsample]\" \"\$@\""
+  magick_tools "$2x" jpg "-quality 90 -sampling-factor 1x1"
+  pillow_tools "$2" jpg
+  measure "$1" "${photos_used[@]}"
+}
+
+echo
+wanted A && photo_jobs A 1920
+wanted B && photo_jobs B 400
+
+if wanted C; then
+  mkdir -p "$work/png"
+  mapfile -t png_sources < <(spread 10 "${photos_used[@]}")
+  "$convert_files" --width 0 --format png "$work/png" "${png_sources[@]}" >/dev/null
+  pngs=("$work"/png/*.png)
+  echo "  C: ${#pngs[@]} PNGs of $(du -cm "${pngs[@]}" | tail -1 | cut -f1) MB"
+  tool "photo_scaler_cli" "$cli --mode width --width 1920 --output-dir \"\$out\" \"\$@\""
+  tool "photo_scaler, one at a time" "$convert_files --width 1920 --format png \"\$out\" \"\$@\""
+  tool "vipsthumbnail" "vipsthumbnail --size 1920x -o \"\$out/%s.png\" \"\$@\""
+  magick_tools 1920x png ""
+  pillow_tools 1920 png
+  measure C "${pngs[@]}"
+fi
+
+if wanted heic; then
+  mkdir -p "$work/heic"
+  "$convert_files" --width 0 --quality 90 --format heic "$work/heic" "${photos_used[@]}" >/dev/null
+  tool "photo_scaler_cli" "$cli --mode width --width 1920 --quality 90 --format jpeg --output-dir \"\$out\" \"\$@\""
+  tool "vipsthumbnail" "vipsthumbnail --size 1920x -o \"\$out/%s.jpg[Q=90,no_subsample]\" \"\$@\""
+  measure heic "$work"/heic/*.heic
+fi
+
+if wanted anim; then
+  "$build/bench/make_animation" --frames 400 --width 1920 --height 1080 "$work/long.gif"
+  echo "  anim: $(du -k "$work/long.gif" | cut -f1) KB, 400 frames of 1920x1080"
+  tool "photo_scaler_cli" "$cli --mode percent --percent 50 --output-dir \"\$out\" \"\$@\""
+  measure anim "$work/long.gif"
+  "$python" -c 'import sys; from PIL import Image
+im = Image.open(sys.argv[1]); print("        output: %dx%d, %d frames" % (im.width, im.height, getattr(im, "n_frames", 1)))' \
+    "$work"/out/anim/0/*
 fi
 
 echo
-echo "HEIC: the same photos written as HEIC at quality 90 by our encoder, then each to width 1920 as JPEG"
-mkdir -p "$work/heic"
-"$build/bench/convert_files" --width 0 --quality 90 --format heic "$work/heic" "${files[@]}"
-heics=("$work"/heic/*.heic)
-echo "  tool                            wall   CPU (user+sys)     peak RSS"
-first_heic=${#names[@]}
-run "photo_scaler (convert_files)" "$build/bench/convert_files" --width 1920 --quality 90 --format jpeg {out} "${heics[@]}"
-if [[ -x "$build/cli/photo_scaler_cli" ]] && "$build/cli/photo_scaler_cli" --help | grep -q -- '--format'; then
-  cli_folder="$work/out_${#names[@]}"
-  mkdir -p "$cli_folder"
-  for f in "${heics[@]}"; do ln -s "$f" "$cli_folder/$(basename "$f")"; done
-  run "photo_scaler_cli" "$build/cli/photo_scaler_cli" --mode width --width 1920 --quality 90 --format jpeg "$cli_folder"/*
-fi
-run "vipsthumbnail" sh -c 'vipsthumbnail --size 1920x -o "$out/%s.jpg[Q=90,no_subsample]" "$@"' sh "${heics[@]}"
-vips_heic=$((${#names[@]} - 1))
-echo "  photo_scaler against vipsthumbnail on HEIC (targets: wall <= 0.8, RSS <= 0.5)"
-for ((i = first_heic; i < vips_heic; ++i)); do
-  printf '  %-28s wall %5.2fx   peak RSS %5.2fx\n' "${names[$i]}" \
-    "$(awk "BEGIN { print ${walls[$i]} / ${walls[$vips_heic]} }")" "$(awk "BEGIN { print ${rsses[$i]} / ${rsses[$vips_heic]} }")"
-done
+"$python" - "$results" "$chart" <<'PY'
+import collections, statistics, sys
 
-[[ $heic_only -eq 1 ]] && exit 0
+results, chart = sys.argv[1], sys.argv[2]
+runs = collections.defaultdict(list)  # (workload, tool) -> [(round, wall, cpu, rss KB, outputs, bytes)]
+order = []
+for line in open(results):
+    workload, tool, round_, wall, cpu, rss, outputs, size = line.rstrip("\n").split("\t")
+    if (workload, tool) not in runs:
+        order.append((workload, tool))
+    runs[workload, tool].append((int(round_), float(wall), float(cpu), int(rss), int(outputs), int(size)))
 
-echo
-echo "PSNR of our resampling (same pipeline, written losslessly) against Pillow BICUBIC of the full decode"
-mkdir -p "$work/lossless"
-"$build/bench/convert_files" --width 1920 --format png "$work/lossless" "${files[@]}"
-"$python" - "$work/lossless" "${files[@]}" <<'PY'
+titles = {
+    "A": "A: JPEG photos to width 1920, quality 90, 4:4:4",
+    "B": "B: the same photos to width 400",
+    "C": "C: 10 of them as PNG to width 1920, PNG",
+    "heic": "HEIC: the photos as HEIC to width 1920 as JPEG",
+    "anim": "Animation: a 400-frame 1920x1080 GIF halved",
+}
+targets = {"A": (0.6, 0.5), "B": (0.6, 0.5), "C": (0.8, 1.0), "heic": (0.8, 0.5)}
+ours = "photo_scaler_cli"
+summary = {}
+for workload in dict.fromkeys(w for w, _ in order):
+    tools = [t for w, t in order if w == workload]
+    print(titles[workload])
+    print("  %-30s %8s %9s %10s %8s %10s" % ("tool", "wall", "CPU", "peak RSS", "outputs", "bytes"))
+    for tool in tools:
+        rows = runs[workload, tool]
+        wall = statistics.median(r[1] for r in rows)
+        cpu = statistics.median(r[2] for r in rows)
+        rss = max(r[3] for r in rows) / 1024
+        summary[workload, tool] = (wall, rss)
+        print("  %-30s %6.2f s %7.2f s %7.1f MB %8d %7.1f MB" % (tool, wall, cpu, rss, rows[0][4], rows[0][5] / 1e6))
+    if len(tools) > 1 and (workload, ours) in runs:
+        target = targets.get(workload)
+        print("  %s against each, median of the rounds' ratios (below 1 is better%s)" % (
+            ours, "; targets against vipsthumbnail: wall <= %.1f, RSS <= %.1f" % target if target else ""))
+        mine = {r[0]: r for r in runs[workload, ours]}
+        for tool in tools:
+            if tool == ours:
+                continue
+            theirs = {r[0]: r for r in runs[workload, tool]}
+            rounds = sorted(set(mine) & set(theirs))
+            wall = statistics.median(mine[r][1] / theirs[r][1] for r in rounds)
+            rss = statistics.median(mine[r][3] / theirs[r][3] for r in rounds)
+            size = mine[rounds[0]][5] / max(1, theirs[rounds[0]][5])
+            print("    %-28s wall %5.2fx   peak RSS %5.2fx   output bytes %5.2fx" % (tool, wall, rss, size))
+    print()
+
+drawn = [w for w in ("A", "B", "C") if (w, ours) in runs]
+if drawn == ["A", "B", "C"]:
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    rounds = max(r[0] for rows in runs.values() for r in rows)
+    figure, axes = plt.subplots(1, 3, figsize=(13, 3.6), dpi=110)
+    count = lambda workload: runs[workload, ours][0][4]
+    headings = {"A": "A: %d JPEG photos → width 1920" % count("A"), "B": "B: the same → width 400",
+                "C": "C: %d PNGs → width 1920" % count("C")}
+    for axis, workload in zip(axes, drawn):
+        tools = [t for w, t in order if w == workload][::-1]
+        walls = [summary[workload, t][0] for t in tools]
+        colours = ["#3f51b5" if t == ours else "#9fa8da" if t.startswith("photo_scaler") else
+                   "#e08a2c" if t == "vipsthumbnail" else "#a0a0a0" for t in tools]
+        axis.barh(range(len(tools)), walls, color=colours, height=0.7)
+        for y, tool in enumerate(tools):
+            wall, rss = summary[workload, tool]
+            axis.text(wall, y, "  %.2f s · %.0f MB" % (wall, rss), va="center", fontsize=8)
+        axis.set_yticks(range(len(tools)), tools, fontsize=8)
+        axis.set_xlim(0, max(walls) * 1.45)
+        axis.set_title(headings[workload], fontsize=10)
+        axis.set_xlabel("wall time (s) · peak memory", fontsize=8)
+        axis.spines[["top", "right"]].set_visible(False)
+        axis.tick_params(axis="x", labelsize=8)
+    figure.suptitle("Batch resizing on 2 cores, every output written; median of %d round%s, lower is better" %
+                    (rounds, "" if rounds == 1 else "s"), fontsize=11)
+    figure.tight_layout()
+    figure.savefig(chart)
+    print("Chart: " + chart)
+PY
+
+# psnr_of WIDTH BAR: our resampling (same pipeline, written losslessly) against Pillow's BICUBIC of
+# the full decode.
+psnr_of() {
+  rm -rf "$work/lossless"
+  mkdir -p "$work/lossless"
+  "$convert_files" --width "$1" --format png "$work/lossless" "${photos_used[@]}" >/dev/null
+  echo "PSNR at width $1 against Pillow BICUBIC of the full decode (bar: $2 dB)"
+  "$python" - "$work/lossless" "$2" "${photos_used[@]}" <<'PY'
 import math, os, sys
 from PIL import Image, ImageChops
-folder, worst = sys.argv[1], math.inf
-for path in sys.argv[2:]:
+folder, bar, worst = sys.argv[1], float(sys.argv[2]), math.inf
+for path in sys.argv[3:]:
     ours = Image.open(os.path.join(folder, os.path.splitext(os.path.basename(path))[0] + ".png"))
     source = Image.open(path)
     source = source if source.mode in ("L", "RGB") else source.convert("RGB")
@@ -192,10 +296,14 @@ for path in sys.argv[2:]:
     samples = reference.width * reference.height * len(reference.getbands())
     psnr = math.inf if squares == 0 else 10 * math.log10(255 * 255 * samples / squares)
     worst = min(worst, psnr)
-    print("  %6.2f dB  %s" % (psnr, os.path.basename(path)))
-print("  lowest: %.2f dB (bar: 45 dB)" % worst)
+print("  lowest of %d photos: %.2f dB (%s)" % (len(sys.argv) - 3, worst, "met" if worst >= bar else "MISSED"))
 PY
+}
+wanted A && psnr_of 1920 55
+wanted B && psnr_of 400 48
 
-echo
-echo "Resampler alone (6000x4000 RGB source)"
-"$build/bench/resample_bench" --benchmark_counters_tabular=true 2>/dev/null | grep -E "resizePhoto|Benchmark"
+if wanted A; then
+  echo
+  echo "Resampler alone (6000x4000 RGB source)"
+  "$build/bench/resample_bench" --benchmark_counters_tabular=true 2>/dev/null | grep -E "resizePhoto|Benchmark"
+fi

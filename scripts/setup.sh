@@ -17,7 +17,7 @@ declare -A groups=(
   # The .deb and its checks: the icon renderer and the Windows icon maker, the desktop-entry and
   # AppStream validators, lintian, and a screen grabber for the installed program's screenshot.
   [package]="dpkg-dev file librsvg2-bin icoutils desktop-file-utils appstream lintian imagemagick"
-  [bench]="libbenchmark-dev python3-pil libvips-tools imagemagick graphicsmagick time mate-backgrounds ukui-wallpapers gnome-backgrounds plasma-workspace-wallpapers"
+  [bench]="libbenchmark-dev python3-pil python3-matplotlib libvips-tools imagemagick graphicsmagick time mate-backgrounds ukui-wallpapers gnome-backgrounds plasma-workspace-wallpapers"
 )
 
 wanted=()

@@ -66,8 +66,7 @@ TEST(OutputFileTest, ANameTakenAfterPlanningIsNeverOverwritten) {
   writeBytes(nameFor(planned), {'m', 'i', 'n', 'e'});
   fs::create_directory(nameFor(planned + 1));
 
-  PendingOutput output(folder.path(), Bytes{'n', 'e', 'w'});
-  const fs::path written = output.claimFreeName(nameFor, planned);
+  const fs::path written = writeUnderFreeName(Bytes{'n', 'e', 'w'}, nameFor, planned);
 
   EXPECT_EQ(written, folder / "a_10x10 (3).png");
   EXPECT_EQ(readBytes(nameFor(planned)), (Bytes{'m', 'i', 'n', 'e'}));
@@ -75,12 +74,6 @@ TEST(OutputFileTest, ANameTakenAfterPlanningIsNeverOverwritten) {
   std::set<fs::path> entries;
   for (const auto& entry : fs::directory_iterator(folder.path())) entries.insert(entry.path().filename());
   EXPECT_EQ(entries.size(), 3u) << "no temporary file may stay behind";
-}
-
-TEST(OutputFileTest, AnOutputDroppedBeforeItsNameLeavesNothing) {
-  TempDir folder;
-  { PendingOutput output(folder.path(), Bytes{'n', 'e', 'w'}); }
-  EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
 }  // namespace

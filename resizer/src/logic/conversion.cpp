@@ -125,12 +125,12 @@ imaging::Size checkedTarget(std::int64_t width, std::int64_t height) {
 // The names a dry run has handed out so far: the run it stands for would have written them.
 using PlannedNames = std::set<fs::path>;
 
-// A file taken as far as it goes without knowing the names the files before it get: converted, and
-// its output written and flushed under a hidden name.
+// A file taken as far as it goes without knowing the names the files before it get.
 struct PreparedFile {
   ResizeOutcome outcome;
   std::function<fs::path(int)> nameFor;  // set when the file gets an output name
-  std::optional<PendingOutput> output;   // its bytes; nothing in a dry run
+  fs::path folder;                       // where it goes
+  std::optional<std::vector<std::uint8_t>> output;  // what is written there; nothing in a dry run
 };
 
 std::function<imaging::Size(imaging::Size)> targetChooser(const ResizeOptions& options, bool dryRun,
@@ -157,7 +157,7 @@ PreparedFile prepareFile(const std::string& path, const ResizeOptions& options) 
   }
   if (error) throw fs::filesystem_error("cannot test", input, error);
 
-  const std::vector<std::uint8_t> bytes = readWholeFile(input);
+  std::vector<std::uint8_t> bytes = readWholeFile(input);
   const auto oldBytes = static_cast<std::int64_t>(bytes.size());
   const std::string extension = mornel::asciiLower(extensionOf(path));
   const bool dryRun = options.writeMode == WriteMode::dryRun;
@@ -167,7 +167,7 @@ PreparedFile prepareFile(const std::string& path, const ResizeOptions& options) 
   const bool encodedAtItsSize = !dryRun && writtenAtItsSize && (options.format || extension.empty());
   // A dry run needs the sizes only: it plans the target and lets nothing be resampled or encoded.
   imaging::Size target;
-  const std::optional<imaging::Converted> converted =
+  std::optional<imaging::Converted> converted =
       imaging::convert(bytes, targetChooser(options, dryRun, target),
                        {encoderFor(options, extension), jpegScale(options.jpgQuality)},
                        encodedAtItsSize ? imaging::SameSize::encode : imaging::SameSize::skip);
@@ -195,10 +195,10 @@ PreparedFile prepareFile(const std::string& path, const ResizeOptions& options) 
   outcome.kind = OutcomeKind::resized;
   if (dryRun) return prepared;
   const bool copied = target == source && !encodedAtItsSize;
-  const std::span<const std::uint8_t> output = copied ? std::span<const std::uint8_t>(bytes) : converted->encoded;
   if (!options.outputFolder.path.empty()) fs::create_directories(folder);
-  prepared.output.emplace(folder, output);
-  outcome.newBytes = static_cast<std::int64_t>(output.size());
+  prepared.folder = folder;
+  prepared.output = copied ? std::move(bytes) : std::move(converted->encoded);
+  outcome.newBytes = static_cast<std::int64_t>(prepared.output->size());
   return prepared;
 }
 
@@ -222,18 +222,21 @@ PreparedFile preparedOrFailed(const std::string& path, const ResizeOptions& opti
   try {
     return prepareFile(path, options);
   } catch (...) {
-    return {failedOutcome(path, std::current_exception()), {}, {}};
+    PreparedFile failed;
+    failed.outcome = failedOutcome(path, std::current_exception());
+    return failed;
   }
 }
 
-// Gives the output its name, the first free one after the names handed out before it.
+// Writes the output under the first free name after those handed out before it. Never throws: a
+// failure is the file's outcome.
 ResizeOutcome finishFile(PreparedFile prepared, PlannedNames& planned) {
   ResizeOutcome& outcome = prepared.outcome;
   if (!prepared.nameFor) return outcome;
   try {
     const auto& nameFor = prepared.nameFor;
     if (prepared.output) {
-      outcome.outputPath = utf8FromPath(prepared.output->claimFreeName(nameFor, firstFreeNumber(nameFor)));
+      outcome.outputPath = utf8FromPath(writeUnderFreeName(*prepared.output, nameFor, firstFreeNumber(nameFor)));
     } else {
       int number = firstFreeNumber(nameFor);
       while (planned.contains(nameFor(number))) number = firstFreeNumber(nameFor, number + 1);
@@ -273,9 +276,9 @@ std::uint64_t memoryCostOf(const std::string& path, const ResizeOptions& options
 }
 
 // Files convert on several threads at once, each started in list order once the memory of the
-// files in flight leaves room for it, and are named on the run's own thread strictly in list order:
-// outcomes, their order and every name and counter are those of a run one file after another,
-// while the decoding, resampling, encoding and flushing of the files overlap.
+// files in flight leaves room for it. Their outputs are written, flushed and named on the run's own
+// thread strictly in list order: outcomes, their order and every name and counter are those of a
+// run one file after another, while the converting threads never wait for the disk.
 class Pipeline {
  public:
   // Two files in flight fill two cores; more cores take more. The files converting at once hold at
@@ -285,7 +288,7 @@ class Pipeline {
   static constexpr std::uint64_t kMemoryBudget = std::uint64_t{128} << 20;
 
   Pipeline(const std::vector<std::string>& files, const ResizeOptions& options, const RunControl& control)
-      : files_(files), options_(options), control_(control), prepared_(files.size()) {}
+      : files_(files), options_(options), control_(control), prepared_(files.size()), held_(files.size()) {}
 
   std::vector<ResizeOutcome> run() {
     if (files_.empty()) return {};
@@ -340,7 +343,9 @@ class Pipeline {
         }
         PreparedFile prepared = preparedOrFailed(files_[index], options_);
         std::lock_guard lock(mutex_);
-        inFlight_ -= cost;
+        // The output stays until it is written, on the naming thread.
+        held_[index] = std::min<std::uint64_t>(cost, prepared.output ? prepared.output->size() : 0);
+        inFlight_ -= cost - held_[index];
         prepared_[index] = std::move(prepared);
         changed_.notify_all();
       }
@@ -364,6 +369,7 @@ class Pipeline {
       }
       outcomes.push_back(finishFile(std::move(prepared), planned));
       std::lock_guard lock(mutex_);
+      inFlight_ -= held_[index];
       nextNamed_ = index + 1;
       if (control_.onFileDone) control_.onFileDone(outcomes.size(), files_.size());
       changed_.notify_all();
@@ -396,6 +402,7 @@ class Pipeline {
   std::size_t nextNamed_ = 0;
   std::uint64_t inFlight_ = 0;
   std::vector<std::optional<PreparedFile>> prepared_;
+  std::vector<std::uint64_t> held_;  // of each file's cost, what its output holds until it is written
 };
 
 }  // namespace

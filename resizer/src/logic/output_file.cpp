@@ -67,35 +67,17 @@ int firstFreeNumber(const std::function<fs::path(int)>& nameFor, int first) {
   }
 }
 
-PendingOutput::PendingOutput(const fs::path& folder, std::span<const std::uint8_t> bytes)
-    : temporary_(writeTemporary(folder, bytes)) {}
-
-PendingOutput::PendingOutput(PendingOutput&& other) noexcept : temporary_(std::exchange(other.temporary_, {})) {}
-
-PendingOutput& PendingOutput::operator=(PendingOutput&& other) noexcept {
-  if (this != &other) {
-    if (!temporary_.empty()) mornel::removeQuietly(temporary_);
-    temporary_ = std::exchange(other.temporary_, {});
-  }
-  return *this;
-}
-
-PendingOutput::~PendingOutput() {
-  if (!temporary_.empty()) mornel::removeQuietly(temporary_);
-}
-
-fs::path PendingOutput::claimFreeName(const std::function<fs::path(int)>& nameFor, int first) {
+fs::path writeUnderFreeName(std::span<const std::uint8_t> bytes, const std::function<fs::path(int)>& nameFor,
+                            int first) {
+  const fs::path temporary = writeTemporary(nameFor(first).parent_path(), bytes);
   try {
     // The rename is the only test that counts: a name taken after it was planned is skipped here.
     for (int number = first;; ++number) {
       fs::path name = nameFor(number);
-      if (mornel::moveFile(temporary_, name, mornel::Claim::exclusive) == mornel::NameClaim::claimed) {
-        temporary_.clear();
-        return name;
-      }
+      if (mornel::moveFile(temporary, name, mornel::Claim::exclusive) == mornel::NameClaim::claimed) return name;
     }
   } catch (...) {
-    mornel::removeQuietly(std::exchange(temporary_, {}));
+    mornel::removeQuietly(temporary);
     throw;
   }
 }

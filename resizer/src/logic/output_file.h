@@ -28,23 +28,12 @@ std::filesystem::path outputName(const std::string& inputPath, std::int64_t widt
 // The first number from `first` on whose name no entry of any kind (file, folder, link) has.
 int firstFreeNumber(const std::function<std::filesystem::path(int)>& nameFor, int first = 1);
 
-// An output whose bytes are already in a hidden file of its folder, flushed to the device, so that
-// giving it its name is only a rename: the slow part can run ahead while names are handed out in
-// order. Removed when dropped without a name.
-class PendingOutput {
- public:
-  PendingOutput(const std::filesystem::path& folder, std::span<const std::uint8_t> bytes);
-  PendingOutput(PendingOutput&& other) noexcept;
-  PendingOutput& operator=(PendingOutput&& other) noexcept;
-  ~PendingOutput();
-
-  // Renames the file to the name of `nameFor` for the first number from `first` on that is free at
-  // that moment, never replacing anything: a name taken since it was planned moves on to the next
-  // number. Returns the name; on failure the file is removed.
-  std::filesystem::path claimFreeName(const std::function<std::filesystem::path(int)>& nameFor, int first);
-
- private:
-  std::filesystem::path temporary_;  // empty once named or moved from
-};
+// Writes `bytes` under the name of `nameFor` for the first number from `first` on that is free at
+// the moment of writing, never replacing anything: the bytes go to a temporary file in the target
+// folder, are flushed to the device, and the file is then renamed without replace, so a name taken
+// since it was planned moves on to the next number. Nothing is left behind on failure. Returns the
+// name written.
+std::filesystem::path writeUnderFreeName(std::span<const std::uint8_t> bytes,
+                                         const std::function<std::filesystem::path(int)>& nameFor, int first);
 
 }  // namespace photo_scaler
