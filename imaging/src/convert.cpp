@@ -226,8 +226,19 @@ Converted convertJpeg(Bytes bytes, const std::function<Size(Size)>& chooseTarget
   return result;
 }
 
-// The decoder's large buffers of one file are freed piecemeal, and the allocator would keep them
-// in a fragmented heap; handing them back keeps a long batch at the peak of its largest file.
+// Large buffers (coefficients, rows, frames) come and go with every file, on several threads at
+// once. Served from the heap they stay behind in fragmented per-thread arenas, and a batch climbs
+// well above the peak of its largest file; mapped directly, each goes back to the system when freed.
+void mapLargeBuffersDirectly() {
+#if defined(__GLIBC__)
+  constexpr int kDirectlyMappedBytes = 1 << 20;
+  static const bool mapped = mallopt(M_MMAP_THRESHOLD, kDirectlyMappedBytes) == 1;
+  (void)mapped;
+#endif
+}
+
+// The many smaller buffers of a decoder are freed piecemeal too; handing back the heap's free pages
+// keeps a long batch near the peak of its largest file.
 void releaseFreedMemory() {
 #if defined(__GLIBC__)
   malloc_trim(0);
@@ -236,10 +247,16 @@ void releaseFreedMemory() {
 
 // A target frame, its encoded form and the encoder's own buffers.
 std::uint64_t outputBytes(Size target) {
-  constexpr std::uint64_t kBytesPerTargetPixel = 4 + 4;
-  constexpr std::uint64_t kEncoderBuffers = std::uint64_t{4} << 20;
+  constexpr std::uint64_t kBytesPerTargetPixel = 4;
+  constexpr std::uint64_t kEncoderBuffers = std::uint64_t{1} << 20;
   return static_cast<std::uint64_t>(target.width) * static_cast<std::uint64_t>(target.height) * kBytesPerTargetPixel +
          kEncoderBuffers;
+}
+
+// A whole decode holds the picture at 8 bits per RGBA sample at most; libheif holds the decoded
+// planes besides, measured at up to 6.3 bytes a pixel on photos.
+std::uint64_t decodedBytesPerPixel(Bytes head) {
+  return codecs::sniffHeif(head) || codecs::sniffAvif(head) ? 7 : 4;
 }
 
 }  // namespace
@@ -256,8 +273,8 @@ std::optional<std::uint64_t> workingBytes(Bytes head, const std::function<Size(S
     }
     const std::optional<Size> size = probeSize(head);
     if (!size) return std::nullopt;
-    constexpr std::uint64_t kBytesPerDecodedPixel = 4;
-    return static_cast<std::uint64_t>(size->width) * static_cast<std::uint64_t>(size->height) * kBytesPerDecodedPixel +
+    return static_cast<std::uint64_t>(size->width) * static_cast<std::uint64_t>(size->height) *
+               decodedBytesPerPixel(head) +
            outputBytes(chooseTarget(*size));
   } catch (const DecodeError&) {
     return std::nullopt;
@@ -266,6 +283,7 @@ std::optional<std::uint64_t> workingBytes(Bytes head, const std::function<Size(S
 
 std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
                                  const EncodeOptions& options, SameSize sameSize) {
+  mapLargeBuffersDirectly();
   if (codecs::sniffJpeg(bytes)) {
     Converted converted = convertJpeg(bytes, chooseTarget, options, sameSize);
     releaseFreedMemory();
