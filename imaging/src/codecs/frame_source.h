@@ -11,6 +11,10 @@ namespace imaging::codecs {
 // out one at a time so that a long animation is never held decoded whole.
 class FrameSource {
  public:
+  FrameSource() = default;
+  // Sources hand their own members to the codec libraries by address.
+  FrameSource(const FrameSource&) = delete;
+  FrameSource& operator=(const FrameSource&) = delete;
   virtual ~FrameSource() = default;
 
   // The next frame; nothing after the last. Throws DecodeError where the whole decode would.

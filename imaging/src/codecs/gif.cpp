@@ -1,8 +1,8 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <deque>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <utility>
