@@ -172,7 +172,7 @@ std::vector<std::uint8_t> movingPixelGif(int width, int height, int frames, std:
     }
     if (frame == 0 && repeats) {
       const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
-      const GifByteType loop[] = {1, static_cast<GifByteType>(*repeats), 0};
+      const GifByteType loop[] = {1, static_cast<GifByteType>(*repeats), static_cast<GifByteType>(*repeats >> 8)};
       EXPECT_EQ(EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE), GIF_OK);
       EXPECT_EQ(EGifPutExtensionBlock(gif, sizeof application, application), GIF_OK);
       EXPECT_EQ(EGifPutExtensionBlock(gif, sizeof loop, loop), GIF_OK);
@@ -193,6 +193,23 @@ TEST(ConvertAnimation, ALoopCountStatedAfterTheFirstFrameIsKept) {
     const std::optional<Image> written = decodeAny(result->encoded);
     ASSERT_TRUE(written);
     EXPECT_EQ(written->loopCount, 3);  // two repeats after the first play
+  }
+}
+
+// A GIF's largest count, 65535 repeats, is 65536 plays: more than WebP can store, which once
+// failed the file. It now plays as often as WebP allows.
+TEST(ConvertAnimation, ALoopCountBeyondWebpIsItsLargest) {
+  const std::vector<std::uint8_t> bytes = movingPixelGif(8, 6, 3, 0xffff);
+  struct Case {
+    OutputFormat format;
+    int plays;
+  };
+  for (const Case c : {Case{OutputFormat::Png, 0x10000}, Case{OutputFormat::WebP, 0xffff}}) {
+    const std::optional<Converted> result = convert(bytes, half, {c.format, 90});
+    ASSERT_TRUE(result);
+    const std::optional<Image> written = decodeAny(result->encoded);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->loopCount, c.plays);
   }
 }
 
