@@ -1,11 +1,14 @@
 #include "convert_animation.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
 
 #include "encoders/frame_sink.h"
 #include "exif.h"
 #include "imaging/resample.h"
+#include "resample_rows.h"
 
 namespace imaging {
 
@@ -39,12 +42,46 @@ std::unique_ptr<FrameSink> sinkFor(const EncodeOptions& options, const Image& he
   }
 }
 
-// One frame resampled the way resize() does it for every frame of an image.
-Frame resized(Frame frame, Size target) {
-  Image one;
-  one.frames.push_back(std::move(frame));
-  return std::move(resize(one, target.width, target.height).frames.front());
+// The source rows that differ between two frames of one size and format; empty when none do.
+RowRange changedRows(const Frame& before, const Frame& now) {
+  RowRange rows{now.height, 0};
+  for (int y = 0; y < now.height; ++y) {
+    if (std::memcmp(before.row(y), now.row(y), now.stride()) == 0) continue;
+    rows.first = std::min(rows.first, y);
+    rows.end = y + 1;
+  }
+  return rows.first < rows.end ? rows : RowRange{0, 0};
 }
+
+// Resamples the frames of an animation in turn, as resize() does each. Most frames change only
+// in part, and a target row reads a few source rows only, so just the rows that read a changed
+// source row are made again over the frame before; that is what the whole resample gives too.
+class FrameResampler {
+ public:
+  explicit FrameResampler(Size target) : target_(target) {}
+
+  const Frame& next(Frame frame) {
+    const bool follows = !source_.pixels.empty() && frame.format == source_.format && frame.format != PixelFormat::Indexed8 &&
+                         frame.width == source_.width && frame.height == source_.height;
+    if (follows) {
+      const RowRange changed = changedRows(source_, frame);
+      const RowRange rows = targetRowsReading(frame.height, target_.height, changed);
+      const std::size_t sourcePixels = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(changed.end - changed.first);
+      resampleRows(frame, resampled_, rows, resampleThreads(sourcePixels));
+    } else {
+      resampled_ = resizeFrame(frame, target_, resampleThreads(static_cast<std::size_t>(frame.width) *
+                                                               static_cast<std::size_t>(frame.height)));
+    }
+    resampled_.delayMs = frame.delayMs;
+    source_ = std::move(frame);
+    return resampled_;
+  }
+
+ private:
+  Size target_;
+  Frame source_;
+  Frame resampled_;
+};
 
 Image withFrame(Image header, Frame frame) {
   header.frames.push_back(std::move(frame));
@@ -78,9 +115,10 @@ std::optional<Converted> convertAnimation(codecs::FrameSource& frames, const std
   std::unique_ptr<FrameSink> sink = encoding ? sinkFor(options, header, result.target) : nullptr;
   const bool firstOnly = options.format != OutputFormat::Png && options.format != OutputFormat::WebP;
   bool added = false;
+  FrameResampler resampler(result.target);
   const auto pass = [&](Frame frame) {
     if (!sink || (firstOnly && added)) return;
-    sink->add(resizing ? resized(std::move(frame), result.target) : frame);
+    sink->add(resizing ? resampler.next(std::move(frame)) : frame);
     added = true;
   };
   pass(std::move(*std::exchange(first, std::nullopt)));

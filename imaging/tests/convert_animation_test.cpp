@@ -69,6 +69,7 @@ Outcome converted(const std::vector<std::uint8_t>& bytes, const std::function<Si
 }
 
 Size half(Size source) { return {std::max(1, source.width / 2), std::max(1, source.height / 2)}; }
+Size uneven(Size source) { return {std::max(1, source.width * 3 / 7), std::max(1, source.height * 5 / 9)}; }
 Size same(Size source) { return source; }
 
 enum class Input { whole, damaged };
@@ -108,6 +109,7 @@ TEST(ConvertAnimation, EverySampleGivesTheFileOfTheWholeDecode) {
       {"halved to PNG", OutputFormat::Png, half, SameSize::skip},
       {"halved to WebP", OutputFormat::WebP, half, SameSize::skip},
       {"halved to JPEG", OutputFormat::Jpeg, half, SameSize::skip},
+      {"shrunk unevenly to PNG", OutputFormat::Png, uneven, SameSize::skip},
       {"kept at its size as PNG", OutputFormat::Png, same, SameSize::encode},
       {"kept at its size, not written", OutputFormat::Png, same, SameSize::skip},
   };
