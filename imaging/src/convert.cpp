@@ -12,6 +12,7 @@
 
 #include "codecs/decoders.h"
 #include "codecs/jpeg.h"
+#include "convert_animation.h"
 #include "exif.h"
 #include "imaging/resample.h"
 #include "resample_rows.h"
@@ -289,6 +290,8 @@ std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& c
     releaseFreedMemory();
     return converted;
   }
+  if (const std::unique_ptr<codecs::FrameSource> frames = codecs::animationFrames(bytes))
+    return convertAnimation(*frames, chooseTarget, options, sameSize);
   std::optional<Image> image = decodeAny(bytes);
   if (!image) return std::nullopt;
   Converted result{{image->width(), image->height()}, {}, {}};

@@ -412,14 +412,27 @@ Frame nearestFrame(const Frame& frame, Size size) {
   return result;
 }
 
+}  // namespace
+
 // Large pictures use both cores of a small machine; small ones are not worth a thread.
-int threadsFor(const Frame& frame) {
+int resampleThreads(std::size_t sourcePixels) {
   constexpr std::size_t kPixelsWorthAThread = std::size_t{1} << 20;
-  const std::size_t pixels = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
-  return pixels >= kPixelsWorthAThread ? 2 : 1;
+  return sourcePixels >= kPixelsWorthAThread ? 2 : 1;
 }
 
-}  // namespace
+RowRange targetRowsReading(int sourceHeight, int targetHeight, RowRange changed) {
+  if (changed.first >= changed.end) return {0, 0};
+  if (sourceHeight == targetHeight) return changed;
+  const Axis<FixedPoint::Weight> axis = cubicAxis<FixedPoint>(sourceHeight, targetHeight);
+  RowRange rows{targetHeight, 0};
+  for (int row = 0; row < targetHeight; ++row) {
+    if (axis.count[row] == 0 || axis.first[row] >= changed.end || axis.first[row] + axis.count[row] <= changed.first)
+      continue;
+    rows.first = std::min(rows.first, row);
+    rows.end = row + 1;
+  }
+  return rows.first < rows.end ? rows : RowRange{0, 0};
+}
 
 std::unique_ptr<RowResampler> makeRowResampler(Size source, Size target, PixelFormat format, RowRange targetRows) {
   switch (format) {
@@ -442,31 +455,39 @@ Frame resizeFrame(const Frame& frame, Size size, int threads) {
   if (frame.format == PixelFormat::Indexed8) return nearestFrame(frame, size);
   Frame result = Frame::allocate(size.width, size.height, frame.format);
   result.palette = frame.palette;
+  resampleRows(frame, result, {0, size.height}, threads);
+  return result;
+}
+
+void resampleRows(const Frame& frame, Frame& target, RowRange rows, int threads) {
+  const Size size{target.width, target.height};
   const auto resampleBand = [&](RowRange band) {
     const auto resampler = makeRowResampler({frame.width, frame.height}, size, frame.format, band);
     std::vector<std::uint8_t> intermediate(resampler->intermediateRowBytes());
     for (int y = resampler->sourceRows().first; y < resampler->sourceRows().end; ++y) {
       resampler->horizontal(frame.row(y), intermediate.data());
-      resampler->addRow(intermediate.data(), result);
+      resampler->addRow(intermediate.data(), target);
     }
   };
-  const int bands = std::clamp(threads, 1, size.height);
+  const int height = rows.end - rows.first;
+  if (height <= 0) return;
+  const int bands = std::clamp(threads, 1, height);
+  const auto bandOf = [&](int band) { return RowRange{rows.first + height * band / bands, rows.first + height * (band + 1) / bands}; };
   std::exception_ptr failure;
   std::mutex failureMutex;
   std::vector<std::jthread> helpers;  // declared last: joined before anything they use goes away
   for (int band = 1; band < bands; ++band)
     helpers.emplace_back([&, band] {
       try {
-        resampleBand({size.height * band / bands, size.height * (band + 1) / bands});
+        resampleBand(bandOf(band));
       } catch (...) {
         std::lock_guard lock(failureMutex);
         failure = std::current_exception();
       }
     });
-  resampleBand({0, size.height / bands});
+  resampleBand(bandOf(0));
   helpers.clear();
   if (failure) std::rethrow_exception(failure);
-  return result;
 }
 
 Image resize(const Image& source, int width, int height) {
@@ -477,7 +498,8 @@ Image resize(const Image& source, int width, int height) {
   result.loopCount = source.loopCount;
   result.frames.reserve(source.frames.size());
   for (const Frame& frame : source.frames) {
-    result.frames.push_back(resizeFrame(frame, {width, height}, threadsFor(frame)));
+    result.frames.push_back(resizeFrame(frame, {width, height}, resampleThreads(static_cast<std::size_t>(frame.width) *
+                                                                                static_cast<std::size_t>(frame.height))));
     result.frames.back().delayMs = frame.delayMs;
   }
   return result;

@@ -40,4 +40,14 @@ std::unique_ptr<RowResampler> makeRowResampler(Size source, Size target, PixelFo
 // rows are shared out in bands among `threads` threads.
 Frame resizeFrame(const Frame& frame, Size size, int threads);
 
+// Only the rows `rows` of `target` made again from `frame`, cubic, as resizeFrame makes them.
+void resampleRows(const Frame& frame, Frame& target, RowRange rows, int threads);
+
+// The target rows that read any of the source rows `changed`: all that changes in the target
+// when only those rows change in the source. Empty when none do.
+RowRange targetRowsReading(int sourceHeight, int targetHeight, RowRange changed);
+
+// How many threads resampling this many source pixels is worth.
+int resampleThreads(std::size_t sourcePixels);
+
 }  // namespace imaging

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "exif.h"
+#include "image_fixtures.h"
 #include "imaging/resample.h"
+#include "resample_rows.h"
 
 namespace imaging {
 namespace {
@@ -200,6 +202,42 @@ TEST(Resize, ATargetWithoutPixelsIsRefused) {
   const Image source = imageOf(patternFrame());
   EXPECT_THROW(resize(source, 0, 5), std::invalid_argument);
   EXPECT_THROW(resize(source, 5, -1), std::invalid_argument);
+}
+
+// Rows of a frame changed, and only the target rows that read them made again over the old
+// target: the same pixels as resampling the changed frame whole.
+TEST(Resize, RemakingTheRowsThatReadChangedRowsGivesTheWholeResample) {
+  struct Case {
+    Size source;
+    Size target;
+    RowRange changed;
+  };
+  const Case cases[] = {
+      {{40, 30}, {20, 15}, {10, 12}},  // halved
+      {{40, 30}, {13, 7}, {0, 1}},     // shrunk unevenly, the top row
+      {{40, 30}, {17, 11}, {29, 30}},  // the bottom row
+      {{20, 15}, {47, 38}, {5, 9}},    // enlarged
+      {{40, 30}, {20, 30}, {3, 20}},   // narrower only: a row reads its own row
+      {{40, 30}, {40, 9}, {14, 15}},   // lower only
+  };
+  for (const PixelFormat format : {PixelFormat::Rgba8, PixelFormat::Rgb8, PixelFormat::Rgba16}) {
+    for (const Case& c : cases) {
+      const Frame before = fixtures::patternFrame(c.source.width, c.source.height, format, 0);
+      Frame after = before;
+      const Frame other = fixtures::patternFrame(c.source.width, c.source.height, format, 1);
+      for (int y = c.changed.first; y < c.changed.end; ++y) std::memcpy(after.row(y), other.row(y), after.stride());
+
+      Frame remade = resizeFrame(before, c.target, 1);
+      const RowRange rows = targetRowsReading(c.source.height, c.target.height, c.changed);
+      resampleRows(after, remade, rows, 2);
+      const Frame whole = resizeFrame(after, c.target, 1);
+      EXPECT_TRUE(remade.pixels == whole.pixels)
+          << c.source.width << "x" << c.source.height << " to " << c.target.width << "x" << c.target.height
+          << ", rows " << c.changed.first << "-" << c.changed.end;
+      EXPECT_LT(rows.end - rows.first, c.target.height) << "every target row remade";
+    }
+  }
+  EXPECT_EQ(targetRowsReading(40, 20, {5, 5}).end, 0);  // nothing changed, nothing to remake
 }
 
 }  // namespace

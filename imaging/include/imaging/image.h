@@ -75,8 +75,9 @@ class EncodeError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// All frames of one decoded image together stay below this many bytes, so a long animation is a
-// clear error rather than an exhausted machine.
+// A decoded image held whole (decodeAny) stays below this many bytes with all its frames together,
+// so a long animation is a clear error rather than an exhausted machine. convert() takes an
+// animation a frame at a time, and holds each frame, not the file, to it.
 inline constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{2} << 30;
 
 // Throws DecodeError when width × height is above kMaxPixels or a side is not positive.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "codecs/bytes.h"
 #include "codecs/decoders.h"
+#include "codecs/frame_source.h"
 
 namespace imaging::codecs {
 
@@ -222,7 +224,7 @@ void clear(Frame& canvas, const Rect& area) {
 }
 
 // A lone image that covers the whole screen keeps its palette; everything else is composited.
-Image indexedImage(IndexedImage image) {
+Frame indexedFrame(IndexedImage image) {
   const auto used = std::max_element(image.indices.begin(), image.indices.end());
   const int entries = std::max(image.colorCount, used == image.indices.end() ? 0 : *used + 1);
   Frame frame;
@@ -232,9 +234,7 @@ Image indexedImage(IndexedImage image) {
   frame.pixels = std::move(image.indices);
   frame.palette.assign(image.palette.begin(), image.palette.begin() + std::max(entries, 1));
   frame.delayMs = image.control.delayMs;
-  Image result;
-  result.frames.push_back(std::move(frame));
-  return result;
+  return frame;
 }
 
 // Plays the stream the way viewers do: each image is drawn onto the canvas, the canvas is one
@@ -242,11 +242,14 @@ Image indexedImage(IndexedImage image) {
 // as 100 ms, which is a display choice, not data.
 class Player {
  public:
-  Player(Rect screen, std::uint64_t expectedImages) : screen_(screen) {
-    if (expectedImages > 1) checkDecodedBudget(expectedImages + 1, screen.width, screen.height, PixelFormat::Rgba8, kFormat);
+  Player(Rect screen, FrameBudget budget, std::uint64_t expectedImages) : screen_(screen), budget_(budget) {
+    if (budget_ == FrameBudget::wholeFile && expectedImages > 1)
+      checkDecodedBudget(expectedImages + 1, screen.width, screen.height, PixelFormat::Rgba8, kFormat);
   }
 
-  void add(IndexedImage image) {
+  // The frames that the image completes go to `shown`: none while a first image may turn out to
+  // be the only one, two when the second one shows that it is not.
+  void add(IndexedImage image, std::deque<Frame>& shown) {
     if (!started_ && !pending_ && image.area == screen_) {
       pending_ = std::move(image);
       return;
@@ -255,96 +258,137 @@ class Player {
       canvas_ = Frame::allocate(screen_.width, screen_.height, PixelFormat::Rgba8);
       started_ = true;
     }
-    if (pending_) play(*std::exchange(pending_, std::nullopt));
-    play(image);
+    if (pending_) play(*std::exchange(pending_, std::nullopt), shown);
+    play(image, shown);
   }
 
-  std::optional<Image> finish(int loopCount) {
-    if (pending_) return indexedImage(std::move(*pending_));
-    if (!started_) return std::nullopt;
-    image_.loopCount = loopCount;
-    return std::move(image_);
+  // The lone full-screen image, kept with its palette, once the stream has ended without another.
+  std::optional<Frame> finish() {
+    if (!pending_) return std::nullopt;
+    return indexedFrame(std::move(*std::exchange(pending_, std::nullopt)));
   }
 
  private:
-  void play(const IndexedImage& image) {
-    // The canvas and the new frame come on top of the frames so far.
-    checkDecodedBudget(image_.frames.size() + 2, screen_.width, screen_.height, PixelFormat::Rgba8, kFormat);
+  void play(const IndexedImage& image, std::deque<Frame>& shown) {
+    // The canvas and the new frame come on top of the frames held so far.
+    const std::uint64_t held = budget_ == FrameBudget::wholeFile ? played_ : 0;
+    checkDecodedBudget(held + 2, screen_.width, screen_.height, PixelFormat::Rgba8, kFormat);
     std::optional<Frame> before;
     if (image.control.disposal == DISPOSE_PREVIOUS) before = canvas_;
     draw(canvas_, image);
     Frame frame = canvas_;
     frame.delayMs = image.control.delayMs;
-    image_.frames.push_back(std::move(frame));
+    shown.push_back(std::move(frame));
+    ++played_;
     if (image.control.disposal == DISPOSE_BACKGROUND) clear(canvas_, image.area);
     if (before) canvas_ = std::move(*before);
   }
 
   Rect screen_;
+  FrameBudget budget_;
   bool started_ = false;
   std::optional<IndexedImage> pending_;  // a first image that may turn out to be the only one
   Frame canvas_;
-  Image image_;
+  std::uint64_t played_ = 0;
 };
 
-}  // namespace
-
-bool sniffGif(Bytes bytes) { return startsWith(bytes, "GIF87a") || startsWith(bytes, "GIF89a"); }
-
-std::optional<Image> decodeGif(Bytes bytes) {
-  MemoryReader reader{bytes};
-  int error = 0;
-  GifHandle gif(DGifOpen(&reader, readFromMemory, &error));
-  if (!gif) {
-    const char* text = GifErrorString(error);
-    fail(text != nullptr ? text : "cannot read the header");
+class GifFrames final : public FrameSource {
+ public:
+  GifFrames(Bytes bytes, FrameBudget budget) : reader_{bytes}, budget_(budget) {
+    int error = 0;
+    gif_.reset(DGifOpen(&reader_, readFromMemory, &error));
+    if (!gif_) {
+      const char* text = GifErrorString(error);
+      fail(text != nullptr ? text : "cannot read the header");
+    }
+    screen_ = Rect{0, 0, gif_->SWidth, gif_->SHeight};
   }
 
-  std::optional<Player> player;
-  Rect screen{0, 0, gif->SWidth, gif->SHeight};
-  FrameControl control;
-  int loopCount = 1;  // without a looping extension an animation plays once
-  bool ended = false;
-  int images = 0;
-  while (!ended) {
+  std::optional<Frame> next() override {
+    while (shown_.empty() && !ended_) readRecord();
+    if (shown_.empty()) {
+      if (!player_) return std::nullopt;
+      std::optional<Frame> lone = player_->finish();
+      if (lone) loopCount_ = 0;  // a still picture, not an animation that plays once
+      return lone;
+    }
+    Frame frame = std::move(shown_.front());
+    shown_.pop_front();
+    return frame;
+  }
+
+  Image header() const override {
+    Image image;
+    image.loopCount = loopCount_;
+    return image;
+  }
+
+ private:
+  void readRecord() {
     GifRecordType record = UNDEFINED_RECORD_TYPE;
     try {
-      if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) fail(libraryError(gif.get()));
+      if (DGifGetRecordType(gif_.get(), &record) == GIF_ERROR) fail(libraryError(gif_.get()));
       switch (record) {
         case IMAGE_DESC_RECORD_TYPE: {
-          if (DGifGetImageDesc(gif.get()) == GIF_ERROR) fail(libraryError(gif.get()));
-          if (!player) {
+          if (DGifGetImageDesc(gif_.get()) == GIF_ERROR) fail(libraryError(gif_.get()));
+          if (!player_) {
             // Viewers grow a screen that is too small for its first image rather than cut it.
-            const GifImageDesc& desc = gif->Image;
-            screen.width = std::max(screen.width, desc.Left + desc.Width);
-            screen.height = std::max(screen.height, desc.Top + desc.Height);
-            checkPixelLimit(static_cast<std::uint64_t>(std::max(screen.width, 0)),
-                            static_cast<std::uint64_t>(std::max(screen.height, 0)), kFormat);
-            player.emplace(screen, countImages(bytes));
+            const GifImageDesc& desc = gif_->Image;
+            screen_.width = std::max(screen_.width, desc.Left + desc.Width);
+            screen_.height = std::max(screen_.height, desc.Top + desc.Height);
+            checkPixelLimit(static_cast<std::uint64_t>(std::max(screen_.width, 0)),
+                            static_cast<std::uint64_t>(std::max(screen_.height, 0)), kFormat);
+            player_.emplace(screen_, budget_, budget_ == FrameBudget::wholeFile ? countImages(reader_.bytes) : 0);
           }
-          IndexedImage image = readImage(gif.get(), screen, control);
-          player->add(std::move(image));
-          ++images;
-          control = FrameControl{};
+          IndexedImage image = readImage(gif_.get(), screen_, control_);
+          player_->add(std::move(image), shown_);
+          ++images_;
+          control_ = FrameControl{};
           break;
         }
         case EXTENSION_RECORD_TYPE:
-          readExtension(gif.get(), control, loopCount);
+          readExtension(gif_.get(), control_, loopCount_);
           break;
         case TERMINATE_RECORD_TYPE:
-          ended = true;
+          ended_ = true;
           break;
         default:
           fail("unknown record");
       }
     } catch (const DamagedGif&) {
       // A damaged tail after complete frames is common in the wild; keep what was whole.
-      if (images == 0) throw;
-      break;
+      if (images_ == 0) throw;
+      ended_ = true;
     }
   }
-  if (!player) return std::nullopt;
-  return player->finish(loopCount);
+
+  MemoryReader reader_;
+  FrameBudget budget_;
+  GifHandle gif_;
+  Rect screen_;
+  std::optional<Player> player_;
+  std::deque<Frame> shown_;
+  FrameControl control_;
+  int loopCount_ = 1;  // without a looping extension an animation plays once
+  bool ended_ = false;
+  int images_ = 0;
+};
+
+}  // namespace
+
+bool sniffGif(Bytes bytes) { return startsWith(bytes, "GIF87a") || startsWith(bytes, "GIF89a"); }
+
+std::unique_ptr<FrameSource> gifFrames(Bytes bytes, FrameBudget budget) {
+  return std::make_unique<GifFrames>(bytes, budget);
+}
+
+std::optional<Image> decodeGif(Bytes bytes) {
+  GifFrames frames(bytes, FrameBudget::wholeFile);
+  Image image;
+  while (std::optional<Frame> frame = frames.next()) image.frames.push_back(std::move(*frame));
+  if (image.frames.empty()) return std::nullopt;
+  image.loopCount = frames.header().loopCount;
+  return image;
 }
 
 }  // namespace imaging::codecs

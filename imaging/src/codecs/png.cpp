@@ -11,6 +11,7 @@
 #include "codecs/bytes.h"
 #include "codecs/decoders.h"
 #include "codecs/exif_payload.h"
+#include "codecs/frame_source.h"
 #include "exif.h"
 #include "pixel_convert.h"
 #include "png_chunks.h"
@@ -306,34 +307,66 @@ void drawFrame(Frame& canvas, const Frame& picture, const FrameControl& control)
   }
 }
 
-Image decodeAnimation(const std::vector<Chunk>& chunks, Animation animation, Image still) {
-  const int width = still.width();
-  const int height = still.height();
-  checkDecodedBudget(animation.frames.size(), width, height, PixelFormat::Rgba8, "PNG");
-  Image image;
-  image.icc = std::move(still.icc);
-  image.exif = std::move(still.exif);
-  image.loopCount = animation.loopCount;
-  Frame canvas = Frame::allocate(width, height, PixelFormat::Rgba8);
-  for (std::size_t index = 0; index < animation.frames.size(); ++index) {
-    const FrameControl& control = animation.frames[index];
-    Frame decoded = control.usesDefaultImage ? std::move(still.frames.front())
-                                             : decodeStill(framePng(chunks, control)).frames.front();
+// Decodes the frames in turn, each one a PNG of its own, and composites them onto the canvas.
+class ApngFrames final : public FrameSource {
+ public:
+  ApngFrames(std::vector<Chunk> chunks, Animation animation, Image still, FrameBudget budget)
+      : chunks_(std::move(chunks)), animation_(std::move(animation)), still_(std::move(still)) {
+    checkDecodedBudget(budget == FrameBudget::wholeFile ? animation_.frames.size() : 1, still_.width(),
+                       still_.height(), PixelFormat::Rgba8, "PNG");
+    header_.icc = std::move(still_.icc);
+    header_.exif = std::move(still_.exif);
+    orientation_ = exifOrientation(header_.exif);
+    removeExifOrientation(header_.exif);
+    header_.loopCount = animation_.loopCount;
+    const bool defaultImageShown = std::any_of(animation_.frames.begin(), animation_.frames.end(),
+                                               [](const FrameControl& frame) { return frame.usesDefaultImage; });
+    canvas_ = Frame::allocate(still_.width(), still_.height(), PixelFormat::Rgba8);
+    if (!defaultImageShown) still_.frames.clear();
+  }
+
+  std::optional<Frame> next() override {
+    if (index_ == animation_.frames.size()) return std::nullopt;
+    const FrameControl& control = animation_.frames[index_];
+    Frame decoded = control.usesDefaultImage ? std::move(still_.frames.front())
+                                             : decodeStill(framePng(chunks_, control)).frames.front();
     if (decoded.width != static_cast<int>(control.width) || decoded.height != static_cast<int>(control.height))
       throw DecodeError("invalid PNG: frame size differs from its control chunk");
     const Frame picture = toEightBit(decoded, PixelFormat::Rgba8);
-    const bool restorePrevious = control.dispose == kDisposePrevious && index > 0;
-    const Frame previous = restorePrevious ? canvas : Frame{};
-    drawFrame(canvas, picture, control);
-    Frame shown = canvas;
+    const bool restorePrevious = control.dispose == kDisposePrevious && index_ > 0;
+    const Frame previous = restorePrevious ? canvas_ : Frame{};
+    drawFrame(canvas_, picture, control);
+    Frame shown = canvas_;
     shown.delayMs = control.delayMs;
-    image.frames.push_back(std::move(shown));
     if (restorePrevious)
-      fillRegion(canvas, control, &previous);
+      fillRegion(canvas_, control, &previous);
     else if (control.dispose != kDisposeNone)
-      fillRegion(canvas, control, nullptr);
+      fillRegion(canvas_, control, nullptr);
+    ++index_;
+    if (orientation_ == 1) return shown;
+    return orientFrame(shown, orientation_);
   }
-  return image;
+
+  Image header() const override { return header_; }
+
+ private:
+  std::vector<Chunk> chunks_;
+  Animation animation_;
+  Image still_;
+  Image header_;
+  int orientation_ = 1;
+  Frame canvas_;
+  std::size_t index_ = 0;
+};
+
+// The canvas size that the header declares, or nothing when there is no readable header.
+std::optional<Size> canvasOf(const std::vector<Chunk>& chunks) {
+  if (chunks.empty() || chunks.front().type != "IHDR" || chunks.front().data.size() < 8) return std::nullopt;
+  const std::uint32_t width = bigEndian32(chunks.front().data.data());
+  const std::uint32_t height = bigEndian32(chunks.front().data.data() + 4);
+  constexpr std::uint32_t kLargest = 0x7fffffff;  // the format's own limit
+  if (width == 0 || height == 0 || width > kLargest || height > kLargest) return std::nullopt;
+  return Size{static_cast<int>(width), static_cast<int>(height)};
 }
 
 }  // namespace
@@ -345,26 +378,42 @@ bool sniffPng(Bytes bytes) { return startsWith(bytes, "\x89PNG\r\n\x1a\n"); }
 // Pictures come out upright by their EXIF orientation, as for JPEG.
 std::optional<Image> decodePng(Bytes bytes) {
   Image still = decodeStill(bytes);
-  const std::vector<Chunk> chunks = chunksOf(bytes);
+  std::vector<Chunk> chunks = chunksOf(bytes);
   std::optional<Animation> animation =
       animationOf(chunks, static_cast<std::uint32_t>(still.width()), static_cast<std::uint32_t>(still.height()));
-  Image image = animation ? decodeAnimation(chunks, std::move(*animation), std::move(still)) : std::move(still);
-  applyExifOrientation(image);
+  if (!animation) {
+    applyExifOrientation(still);
+    return still;
+  }
+  ApngFrames frames(std::move(chunks), std::move(*animation), std::move(still), FrameBudget::wholeFile);
+  Image image = frames.header();
+  while (std::optional<Frame> frame = frames.next()) image.frames.push_back(std::move(*frame));
   return image;
+}
+
+// Only the chunk list is read to tell an animation from a still picture, so a still one is not
+// decoded twice.
+std::unique_ptr<FrameSource> apngFrames(Bytes bytes, FrameBudget budget) {
+  std::vector<Chunk> chunks = chunksOf(bytes);
+  const std::optional<Size> canvas = canvasOf(chunks);
+  if (!canvas) return nullptr;
+  std::optional<Animation> animation =
+      animationOf(chunks, static_cast<std::uint32_t>(canvas->width), static_cast<std::uint32_t>(canvas->height));
+  if (!animation) return nullptr;
+  Image still = decodeStill(bytes);
+  if (still.width() != canvas->width || still.height() != canvas->height) return nullptr;
+  return std::make_unique<ApngFrames>(std::move(chunks), std::move(*animation), std::move(still), budget);
 }
 
 // An eXIf chunk may stand anywhere before the pixel data, so the size is known only once the head
 // reaches IDAT. The decoder reads no eXIf after it either.
 std::optional<Size> probePng(Bytes head) {
   const std::vector<Chunk> chunks = chunksOf(head);
-  if (chunks.empty() || chunks.front().type != "IHDR" || chunks.front().data.size() < 8) return std::nullopt;
-  const std::uint32_t width = bigEndian32(chunks.front().data.data());
-  const std::uint32_t height = bigEndian32(chunks.front().data.data() + 4);
-  constexpr std::uint32_t kLargest = 0x7fffffff;  // the format's own limit
-  if (width == 0 || height == 0 || width > kLargest || height > kLargest) return std::nullopt;
+  const std::optional<Size> canvas = canvasOf(chunks);
+  if (!canvas) return std::nullopt;
   int orientation = 1;
   for (const Chunk& chunk : chunks) {
-    if (chunk.type == "IDAT") return orientedSize({static_cast<int>(width), static_cast<int>(height)}, orientation);
+    if (chunk.type == "IDAT") return orientedSize(*canvas, orientation);
     if (chunk.type == "eXIf") {
       std::vector<std::uint8_t> exif(chunk.data.begin(), chunk.data.end());
       dropExifPrefix(exif);

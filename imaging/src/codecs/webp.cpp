@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -7,6 +10,7 @@
 #include "codecs/bytes.h"
 #include "codecs/decoders.h"
 #include "codecs/exif_payload.h"
+#include "codecs/frame_source.h"
 #include "exif.h"
 
 namespace imaging::codecs {
@@ -44,32 +48,75 @@ Frame decodeStill(Bytes bytes) {
   return frame;
 }
 
-void decodeAnimation(Bytes bytes, Image& image) {
-  const WebPData data{bytes.data(), bytes.size()};
-  WebPAnimDecoderOptions options;
-  if (!WebPAnimDecoderOptionsInit(&options)) throw DecodeError("WebP: library version mismatch");
-  options.color_mode = MODE_RGBA;
-  options.use_threads = 0;
-  std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder(WebPAnimDecoderNew(&data, &options));
-  if (!decoder) throw DecodeError("invalid WebP: damaged animation");
-  WebPAnimInfo info;
-  if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) throw DecodeError("invalid WebP: damaged animation");
-  const int width = static_cast<int>(info.canvas_width);
-  const int height = static_cast<int>(info.canvas_height);
-  checkDecodedBudget(info.frame_count, width, height, PixelFormat::Rgba8, "WebP");
-  image.loopCount = static_cast<int>(info.loop_count);
-  int previousTimestamp = 0;
-  while (WebPAnimDecoderHasMoreFrames(decoder.get())) {
+// Frames from libwebp's animation decoder, which composites each onto its own canvas.
+class WebpFrames final : public FrameSource {
+ public:
+  WebpFrames(Bytes bytes, Image header, FrameBudget budget)
+      : data_{bytes.data(), bytes.size()}, header_(std::move(header)), orientation_(exifOrientation(header_.exif)) {
+    removeExifOrientation(header_.exif);
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) throw DecodeError("WebP: library version mismatch");
+    options.color_mode = MODE_RGBA;
+    options.use_threads = 0;
+    decoder_.reset(WebPAnimDecoderNew(&data_, &options));
+    if (!decoder_) throw DecodeError("invalid WebP: damaged animation");
+    WebPAnimInfo info;
+    if (!WebPAnimDecoderGetInfo(decoder_.get(), &info)) throw DecodeError("invalid WebP: damaged animation");
+    width_ = static_cast<int>(info.canvas_width);
+    height_ = static_cast<int>(info.canvas_height);
+    checkDecodedBudget(budget == FrameBudget::wholeFile ? info.frame_count : 1, width_, height_, PixelFormat::Rgba8,
+                       "WebP");
+    header_.loopCount = static_cast<int>(info.loop_count);
+  }
+
+  std::optional<Frame> next() override {
+    if (!WebPAnimDecoderHasMoreFrames(decoder_.get())) {
+      if (!started_) throw DecodeError("invalid WebP: animation without frames");
+      return std::nullopt;
+    }
+    started_ = true;
     std::uint8_t* canvas = nullptr;
     int timestamp = 0;
-    if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp)) throw DecodeError("invalid WebP: damaged frame");
-    Frame frame = Frame::allocate(width, height, PixelFormat::Rgba8);
+    if (!WebPAnimDecoderGetNext(decoder_.get(), &canvas, &timestamp)) throw DecodeError("invalid WebP: damaged frame");
+    Frame frame = Frame::allocate(width_, height_, PixelFormat::Rgba8);
     std::copy(canvas, canvas + frame.pixels.size(), frame.pixels.begin());
-    frame.delayMs = timestamp - previousTimestamp;
-    previousTimestamp = timestamp;
-    image.frames.push_back(std::move(frame));
+    frame.delayMs = timestamp - previousTimestamp_;
+    previousTimestamp_ = timestamp;
+    if (orientation_ == 1) return frame;
+    return orientFrame(frame, orientation_);
   }
-  if (image.frames.empty()) throw DecodeError("invalid WebP: animation without frames");
+
+  Image header() const override { return header_; }
+
+ private:
+  WebPData data_;
+  Image header_;
+  int orientation_;
+  std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder_;
+  int width_ = 0;
+  int height_ = 0;
+  int previousTimestamp_ = 0;
+  bool started_ = false;
+};
+
+struct Container {
+  Image header;  // EXIF and ICC profile, no frames
+  bool animated = false;
+};
+
+Container containerOf(Bytes bytes) {
+  const WebPData data{bytes.data(), bytes.size()};
+  std::unique_ptr<WebPDemuxer, DemuxDeleter> demuxer(WebPDemux(&data));
+  if (!demuxer) throw DecodeError("invalid WebP: damaged or truncated container");
+  const std::uint32_t width = WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_WIDTH);
+  const std::uint32_t height = WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_HEIGHT);
+  checkPixelLimit(width, height, "WebP");
+  Container container;
+  container.header.icc = chunkPayload(demuxer.get(), "ICCP");
+  container.header.exif = chunkPayload(demuxer.get(), "EXIF");
+  dropExifPrefix(container.header.exif);
+  container.animated = (WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) != 0;
+  return container;
 }
 
 }  // namespace
@@ -79,22 +126,23 @@ bool sniffWebp(Bytes bytes) { return bytes.size() >= 12 && startsWith(bytes, "RI
 // Still images become Rgb8 or Rgba8; animations RGBA8 frames composited on the canvas. Pictures
 // come out upright, as for JPEG.
 std::optional<Image> decodeWebp(Bytes bytes) {
-  const WebPData data{bytes.data(), bytes.size()};
-  std::unique_ptr<WebPDemuxer, DemuxDeleter> demuxer(WebPDemux(&data));
-  if (!demuxer) throw DecodeError("invalid WebP: damaged or truncated container");
-  const std::uint32_t width = WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_WIDTH);
-  const std::uint32_t height = WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_HEIGHT);
-  checkPixelLimit(width, height, "WebP");
-  Image image;
-  image.icc = chunkPayload(demuxer.get(), "ICCP");
-  image.exif = chunkPayload(demuxer.get(), "EXIF");
-  dropExifPrefix(image.exif);
-  if ((WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) != 0)
-    decodeAnimation(bytes, image);
-  else
+  Container container = containerOf(bytes);
+  if (!container.animated) {
+    Image image = std::move(container.header);
     image.frames.push_back(decodeStill(bytes));
-  applyExifOrientation(image);
+    applyExifOrientation(image);
+    return image;
+  }
+  WebpFrames frames(bytes, std::move(container.header), FrameBudget::wholeFile);
+  Image image = frames.header();
+  while (std::optional<Frame> frame = frames.next()) image.frames.push_back(std::move(*frame));
   return image;
+}
+
+std::unique_ptr<FrameSource> webpFrames(Bytes bytes, FrameBudget budget) {
+  Container container = containerOf(bytes);
+  if (!container.animated) return nullptr;
+  return std::make_unique<WebpFrames>(bytes, std::move(container.header), budget);
 }
 
 // The EXIF chunk of an extended file usually trails the pixels; without it in the head, the

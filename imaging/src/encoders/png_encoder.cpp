@@ -2,11 +2,13 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 
 #include <zlib.h>
 
+#include "encoders/frame_sink.h"
 #include "imaging/encode.h"
 #include "pixel_convert.h"
 #include "png_chunks.h"
@@ -79,6 +81,10 @@ class PngWriter {
 
   void chunk(const char (&type)[5], std::span<const std::uint8_t> data) { appendPngChunk(bytes_, {type, 4}, data); }
 
+  // Replaces the data of the chunk that starts at `at` with as many other bytes.
+  void rewriteChunk(std::size_t at, std::span<const std::uint8_t> data) { rewritePngChunkData(bytes_, at, data); }
+
+  std::size_t size() const { return bytes_.size(); }
   std::uint32_t nextSequence() { return sequence_++; }
   std::vector<std::uint8_t> take() { return std::move(bytes_); }
 
@@ -237,23 +243,22 @@ void writeFrameControl(PngWriter& png, const Region& region, int delayMs) {
   png.chunk("fcTL", data);
 }
 
-void writeHeader(PngWriter& png, const Image& image, const Layout& layout) {
-  std::vector<std::uint8_t> header;
-  putU32(header, static_cast<std::uint32_t>(image.width()));
-  putU32(header, static_cast<std::uint32_t>(image.height()));
-  header.insert(header.end(), {layout.bitDepth, layout.colourType, 0, 0, 0});
-  png.chunk("IHDR", header);
+void writeHeader(PngWriter& png, const Image& header, Size size, const Layout& layout, const std::vector<Rgba>& palette) {
+  std::vector<std::uint8_t> fields;
+  putU32(fields, static_cast<std::uint32_t>(size.width));
+  putU32(fields, static_cast<std::uint32_t>(size.height));
+  fields.insert(fields.end(), {layout.bitDepth, layout.colourType, 0, 0, 0});
+  png.chunk("IHDR", fields);
 
-  if (!image.icc.empty()) {
+  if (!header.icc.empty()) {
     static constexpr char kName[] = "ICC Profile";
     std::vector<std::uint8_t> data(kName, kName + sizeof kName);  // keeps the terminating zero
     data.push_back(0);                                             // compression method: deflate
-    const std::vector<std::uint8_t> compressed = deflateAll(image.icc);
+    const std::vector<std::uint8_t> compressed = deflateAll(header.icc);
     data.insert(data.end(), compressed.begin(), compressed.end());
     png.chunk("iCCP", data);
   }
   if (layout.colourType == kPalette) {
-    const std::vector<Rgba>& palette = image.frames.front().palette;
     std::vector<std::uint8_t> colours;
     std::vector<std::uint8_t> alphas;
     for (const Rgba& colour : palette) {
@@ -264,38 +269,76 @@ void writeHeader(PngWriter& png, const Image& image, const Layout& layout) {
     while (!alphas.empty() && alphas.back() == 255) alphas.pop_back();
     if (!alphas.empty()) png.chunk("tRNS", alphas);
   }
-  if (!image.exif.empty()) png.chunk("eXIf", image.exif);
+  if (!header.exif.empty()) png.chunk("eXIf", header.exif);
 }
+
+enum class Animated { no, yes };
+
+// Writes one file's frames as they come: the first as the default image, each later one as the
+// region that changed since the one before. The animation's counts are only known at the end, so
+// its control chunk is written first and filled in then.
+class FramesWriter final : public FrameSink {
+ public:
+  FramesWriter(const Image& header, Size size, const Layout& layout, const std::vector<Rgba>& palette, Animated animated)
+      : size_(size), layout_(layout), animated_(animated) {
+    if (size.width <= 0 || size.height <= 0) throw EncodeError("PNG: the image has no pixels");
+    writeHeader(png_, header, size, layout, palette);
+    if (animated_ == Animated::yes) {
+      animationControlAt_ = png_.size();
+      png_.chunk("acTL", animationControl(0, 0));
+    }
+  }
+
+  void add(const Frame& source) override {
+    if (source.width != size_.width || source.height != size_.height)
+      throw EncodeError("PNG: the frames of an animation differ in size");
+    Frame storage;
+    const Frame& frame = asEightBit(source, layout_.format, storage);
+    const Region region = frames_ == 0 ? wholeFrame(frame) : changedRegion(previous_, frame);
+    if (animated_ == Animated::yes) writeFrameControl(png_, region, frame.delayMs);
+    FrameDataWriter data(png_, frames_ == 0 ? FrameDataWriter::Kind::Idat : FrameDataWriter::Kind::Fdat);
+    data.writeFrame(frame, region, layout_.bitDepth);
+    ++frames_;
+    if (animated_ == Animated::yes) previous_ = &frame == &storage ? std::move(storage) : frame;
+  }
+
+  std::vector<std::uint8_t> finish(int loopCount) override {
+    if (animated_ == Animated::yes)
+      png_.rewriteChunk(animationControlAt_, animationControl(frames_, static_cast<std::uint32_t>(std::max(loopCount, 0))));
+    png_.chunk("IEND", {});
+    return png_.take();
+  }
+
+ private:
+  static std::vector<std::uint8_t> animationControl(std::uint32_t frames, std::uint32_t loops) {
+    std::vector<std::uint8_t> data;
+    putU32(data, frames);
+    putU32(data, loops);
+    return data;
+  }
+
+  Size size_;
+  Layout layout_;
+  Animated animated_;
+  PngWriter png_;
+  std::size_t animationControlAt_ = 0;
+  std::uint32_t frames_ = 0;
+  Frame previous_;  // as written, for the region that the next frame changes
+};
 
 }  // namespace
 
+std::unique_ptr<FrameSink> pngAnimationSink(const Image& header, Size size) {
+  return std::make_unique<FramesWriter>(header, size, layoutFor(PixelFormat::Rgba8), std::vector<Rgba>{}, Animated::yes);
+}
+
 std::vector<std::uint8_t> encodePng(const Image& image) {
-  if (image.frames.empty() || image.width() <= 0 || image.height() <= 0) throw EncodeError("PNG: the image has no pixels");
+  if (image.frames.empty()) throw EncodeError("PNG: the image has no pixels");
   const Layout layout = chooseLayout(image);
-  const bool animated = image.frames.size() > 1;
-  PngWriter png;
-  writeHeader(png, image, layout);
-  if (animated) {
-    std::vector<std::uint8_t> control;
-    putU32(control, static_cast<std::uint32_t>(image.frames.size()));
-    putU32(control, static_cast<std::uint32_t>(std::max(image.loopCount, 0)));
-    png.chunk("acTL", control);
-  }
-  Frame storage[2];  // the converted current and previous frames, when conversion was needed
-  const Frame* previous = nullptr;
-  for (std::size_t index = 0; index < image.frames.size(); ++index) {
-    const Frame& source = image.frames[index];
-    if (source.width != image.width() || source.height != image.height())
-      throw EncodeError("PNG: the frames of an animation differ in size");
-    const Frame& frame = asEightBit(source, layout.format, storage[index % 2]);
-    const Region region = previous == nullptr ? wholeFrame(frame) : changedRegion(*previous, frame);
-    if (animated) writeFrameControl(png, region, frame.delayMs);
-    FrameDataWriter data(png, index == 0 ? FrameDataWriter::Kind::Idat : FrameDataWriter::Kind::Fdat);
-    data.writeFrame(frame, region, layout.bitDepth);
-    previous = &frame;
-  }
-  png.chunk("IEND", {});
-  return png.take();
+  FramesWriter writer(image, {image.width(), image.height()}, layout, image.frames.front().palette,
+                      image.frames.size() > 1 ? Animated::yes : Animated::no);
+  for (const Frame& frame : image.frames) writer.add(frame);
+  return writer.finish(image.loopCount);
 }
 
 }  // namespace imaging
