@@ -12,6 +12,7 @@
 
 #include "codecs/decoders.h"
 #include "codecs/jpeg.h"
+#include "encoders/jpeg_writer.h"
 #include "exif.h"
 #include "imaging/resample.h"
 #include "resample_rows.h"
@@ -123,11 +124,15 @@ void keepForNextFile(std::vector<std::uint8_t> pixels) {
     keptPixels = std::move(pixels);
 }
 
+// Target rows [first, end) of the frame are final.
+using RowsFinished = std::function<void(const Frame& frame, int first, int end)>;
+
 // Decodes on a second thread while this one resamples, so a large photo keeps both cores busy
 // and only a few rows of it exist at any time. Whichever side is ahead takes on the horizontal
 // pass: the decoder does it while the resampler has a backlog, the resampler otherwise. That
 // balances cheap baseline files (resampling dominates) and progressive ones (decoding dominates).
-Frame decodeResampled(codecs::JpegReader& reader, Size target) {
+// Finished target rows are handed to `rowsFinished` on this thread as each batch completes them.
+Frame decodeResampled(codecs::JpegReader& reader, Size target, const RowsFinished& rowsFinished = {}) {
   const Size decoded = reader.outputSize();
   const PixelFormat format = reader.outputFormat();
   const std::size_t stride = static_cast<std::size_t>(decoded.width) * bytesPerPixel(format);
@@ -161,10 +166,15 @@ Frame decodeResampled(codecs::JpegReader& reader, Size target) {
 
   std::exception_ptr resampleFailure;
   try {
+    int finished = 0;
     for (Batch batch = queue.pop(); batch.count > 0; batch = queue.pop()) {
       if (!batch.isNarrowed) narrow(batch);
       for (int row = 0; row < batch.count; ++row) resampler->addRow(batch.narrowed.data() + row * narrowStride, result);
       queue.giveBack(std::move(batch));
+      if (rowsFinished && resampler->targetRowsEnd() > finished) {
+        rowsFinished(result, finished, resampler->targetRowsEnd());
+        finished = resampler->targetRowsEnd();
+      }
     }
   } catch (...) {
     resampleFailure = std::current_exception();
@@ -218,6 +228,20 @@ Converted convertJpeg(Bytes bytes, const std::function<Size(Size)>& chooseTarget
   image.icc = reader.icc();
   const Size storedTarget = orientedSize(result.target, orientation);
   reader.start(shrinkOnLoad(stored, storedTarget));
+  if (orientation == 1 && options.format == OutputFormat::Jpeg) {
+    // Upright rows go into the compressor as they are finished, on the resampling thread: the
+    // decoding thread takes on more of the horizontal pass while this one is busy, and a third
+    // thread would only add switching when two files share the cores.
+    JpegWriter writer(storedTarget, options.jpgQuality, image.exif, image.icc);
+    Frame resampled = decodeResampled(reader, storedTarget, [&](const Frame& frame, int first, int end) {
+      writer.write(frame, first, end);
+    });
+    reader.finish();
+    result.encoded = writer.finish();
+    keepForNextFile(std::move(resampled.pixels));
+    return result;
+  }
+  // Turning needs the whole picture, so it is encoded once complete.
   Frame resampled = decodeResampled(reader, storedTarget);
   reader.finish();
   image.frames.push_back(orientation == 1 ? std::move(resampled) : orientFrame(resampled, orientation));

@@ -66,6 +66,54 @@ TEST(Convert, JpegTakesTheStreamingPathAndMatchesTheGeneralOne) {
   }
 }
 
+// A JPEG is compressed as the resampler finishes its rows, or from the whole picture when it must
+// be turned first; either way the file is the encoding of the resized picture the same pipeline
+// writes losslessly as PNG, with the source's metadata less its orientation.
+TEST(Convert, JpegOutputIsTheEncodingOfTheWholeResizedPicture) {
+  REQUIRE_TESTDATA();
+  struct Case {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    Size target;
+  };
+  std::vector<Case> cases;
+  const auto sample = [&](const std::string& file, Size target) {
+    cases.push_back({file, readBytes(testdataRoot() / file), target});
+  };
+  sample("jpeg/junk_jpeg_header.jpg", {300, 225});  // no shrink on load
+  sample("jpeg/junk_jpeg_header.jpg", {160, 120});  // shrunk to 1/2 first
+  sample("jpeg/junk_jpeg_header.jpg", {40, 30});    // to 1/8
+  sample("jpeg/junk_jpeg_header.jpg", {300, 768});  // no vertical pass
+  sample("jpeg/app13-multiple.jpg", {64, 40});      // progressive
+  sample("jpeg/testimgari.jpg", {100, 66});         // arithmetic coding
+  sample("jpeg/flower.jpg", {120, 90});             // EXIF
+  sample("jpeg/pil_sample_rgb.jpg", {40, 40});      // EXIF and ICC
+  sample("jpeg/hopper_gray.jpg", {50, 70});
+  sample("jpeg/pil_sample_cmyk.jpg", {64, 64});
+  sample("jpeg/hopper.jpg", {300, 200});            // enlarged
+  for (int orientation = 1; orientation <= 8; ++orientation)
+    sample("exif-orientation/Landscape_" + std::to_string(orientation) + ".jpg", {450, 300});
+  for (const PixelFormat format : {PixelFormat::Gray8, PixelFormat::Rgb8}) {
+    Image synthetic = fixtures::singleFrameImage(fixtures::patternFrame(1200, 800, format));
+    synthetic.icc = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'r', 'o', 'f', 'i', 'l', 'e'};
+    cases.push_back({"synthetic", encodeJpeg(synthetic, 95), {200, 133}});
+  }
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " to " + std::to_string(c.target.width) + "x" + std::to_string(c.target.height));
+    const auto choose = [&](Size) { return c.target; };
+    const auto jpeg = convert(c.bytes, choose, {OutputFormat::Jpeg, 90});
+    const auto png = convert(c.bytes, choose, {OutputFormat::Png, 90});
+    ASSERT_TRUE(jpeg && png);
+    Image reference = *decodeAny(png->encoded);
+    const codecs::JpegReader source(c.bytes);
+    reference.exif = source.exif();
+    removeExifOrientation(reference.exif);
+    reference.icc = source.icc();
+    EXPECT_TRUE(jpeg->encoded == encodeJpeg(reference, 90));
+  }
+}
+
 TEST(Convert, EveryOrientationIsUprightWithoutTheTag) {
   REQUIRE_TESTDATA();
   for (int orientation = 1; orientation <= 8; ++orientation) {
@@ -130,6 +178,8 @@ TEST(Convert, BadInputIsNothingOrAnErrorBeforeAnyTargetIsChosen) {
   const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
   EXPECT_THROW(convert(cut, [](Size) { return Size{100, 75}; }, kNearlyLossless), DecodeError);
   EXPECT_THROW(convert(whole, [](Size) { return Size{0, 75}; }, kNearlyLossless), std::invalid_argument);
+  // Beyond what a JPEG can hold: refused before any row is decoded, not after.
+  EXPECT_THROW(convert(whole, [](Size) { return Size{70000, 2}; }, kNearlyLossless), EncodeError);
 }
 
 }  // namespace
