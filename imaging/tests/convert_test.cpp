@@ -178,7 +178,7 @@ TEST(Convert, BadInputIsNothingOrAnErrorBeforeAnyTargetIsChosen) {
   const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
   EXPECT_THROW(convert(cut, [](Size) { return Size{100, 75}; }, kNearlyLossless), DecodeError);
   EXPECT_THROW(convert(whole, [](Size) { return Size{0, 75}; }, kNearlyLossless), std::invalid_argument);
-  // Beyond what a JPEG can hold: refused before any row is decoded, not after.
+  // Beyond what a JPEG can hold, found by the compressor once rows come and its output has grown.
   EXPECT_THROW(convert(whole, [](Size) { return Size{70000, 2}; }, kNearlyLossless), EncodeError);
 }
 
