@@ -12,6 +12,7 @@
 
 #include "codecs/decoders.h"
 #include "codecs/jpeg.h"
+#include "codecs/webp.h"
 #include "encoders/jpeg_writer.h"
 #include "exif.h"
 #include "imaging/resample.h"
@@ -87,10 +88,10 @@ class BatchQueue {
   bool closed_ = false;
 };
 
-// The largest DCT shrink (1/2, 1/4, 1/8) that still leaves at least three times the target on
-// both axes, so the cubic kernel does the final, quality-defining reduction. With only twice the
-// target, detailed photos shrunk by 8 or more drifted to 40-47 dB from a cubic resize of the full
-// decode; with three times they stay above 53 dB.
+// The largest shrink on load (1/2, 1/4, 1/8: a JPEG's DCT, or libwebp's scaler) that still leaves
+// at least three times the target on both axes, so the cubic kernel does the final,
+// quality-defining reduction. With only twice the target, detailed photos shrunk by 8 or more
+// drifted to 40-47 dB from a cubic resize of the full decode; with three times they stay above 53 dB.
 constexpr int kShrinkMargin = 3;
 
 int shrinkOnLoad(Size stored, Size target) {
@@ -250,6 +251,43 @@ Converted convertJpeg(Bytes bytes, const std::function<Size(Size)>& chooseTarget
   return result;
 }
 
+// Smaller WebPs decode whole: there is little to save, and on small graphics libwebp's scaler
+// strays further from a cubic resize of the full decode (a 386 px cartoon to 40 px: 44 dB).
+constexpr std::uint64_t kPixelsWorthScaling = std::uint64_t{1} << 21;
+
+// A still WebP is sized from its container before any pixel is decoded, then decoded straight to
+// a smaller size when the target is far smaller: less to decode into, hold and resample. libwebp
+// scales by any factor, but the JPEG's halvings keep the worst thumbnail of large photos 2 dB
+// closer to a cubic resize of the full decode than the largest whole factor did. Nothing for an
+// animation, which takes the general path.
+std::optional<Converted> convertWebp(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
+                                     const EncodeOptions& options, SameSize sameSize) {
+  const codecs::WebpReader reader(bytes);
+  if (reader.isAnimated()) return std::nullopt;
+  const int orientation = reader.orientation();
+  const Size stored = reader.storedSize();
+  Converted result{orientedSize(stored, orientation), {}, {}};
+  result.target = chooseTarget(result.source);
+  const bool keepsSize = result.target == result.source;
+  if (!keepsSize && (result.target.width <= 0 || result.target.height <= 0))
+    throw std::invalid_argument("resize: target size has no pixels");
+
+  Image image;
+  image.exif = reader.exif();
+  image.icc = reader.icc();
+  const auto pixels = static_cast<std::uint64_t>(stored.width) * static_cast<std::uint64_t>(stored.height);
+  const bool worthScaling = !keepsSize && pixels >= kPixelsWorthScaling;
+  const int shrink = worthScaling ? shrinkOnLoad(stored, orientedSize(result.target, orientation)) : 1;
+  const auto scaled = [&](int side) { return (side + shrink - 1) / shrink; };
+  image.frames.push_back(reader.decodeStill({scaled(stored.width), scaled(stored.height)}));
+  applyExifOrientation(image);
+  if (!keepsSize)
+    result.encoded = encode(resize(image, result.target.width, result.target.height), options);
+  else if (sameSize == SameSize::encode)
+    result.encoded = encode(image, options);
+  return result;
+}
+
 // The decoder's large buffers of one file are freed piecemeal, and the allocator would keep them
 // in a fragmented heap; handing them back keeps a long batch at the peak of its largest file.
 void releaseFreedMemory() {
@@ -267,6 +305,9 @@ std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& c
     releaseFreedMemory();
     return converted;
   }
+  if (codecs::sniffWebp(bytes))
+    if (std::optional<Converted> converted = convertWebp(bytes, chooseTarget, options, sameSize))
+      return converted;
   std::optional<Image> image = decodeAny(bytes);
   if (!image) return std::nullopt;
   Converted result{{image->width(), image->height()}, {}, {}};

@@ -1,3 +1,5 @@
+#include "codecs/webp.h"
+
 #include <memory>
 #include <string>
 
@@ -26,22 +28,6 @@ std::vector<std::uint8_t> chunkPayload(WebPDemuxer* demuxer, const char* fourcc)
   if (WebPDemuxGetChunk(demuxer, fourcc, 1, &chunk)) payload.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
   WebPDemuxReleaseChunkIterator(&chunk);
   return payload;
-}
-
-Frame decodeStill(Bytes bytes) {
-  WebPBitstreamFeatures features;
-  if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
-    throw DecodeError("invalid WebP: unreadable header");
-  checkPixelLimit(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height), "WebP");
-  const PixelFormat format = features.has_alpha ? PixelFormat::Rgba8 : PixelFormat::Rgb8;
-  Frame frame = Frame::allocate(features.width, features.height, format);
-  const int stride = static_cast<int>(frame.stride());
-  const std::uint8_t* decoded =
-      features.has_alpha
-          ? WebPDecodeRGBAInto(bytes.data(), bytes.size(), frame.pixels.data(), frame.pixels.size(), stride)
-          : WebPDecodeRGBInto(bytes.data(), bytes.size(), frame.pixels.data(), frame.pixels.size(), stride);
-  if (decoded == nullptr) throw DecodeError("invalid WebP: damaged image data");
-  return frame;
 }
 
 void decodeAnimation(Bytes bytes, Image& image) {
@@ -76,23 +62,61 @@ void decodeAnimation(Bytes bytes, Image& image) {
 
 bool sniffWebp(Bytes bytes) { return bytes.size() >= 12 && startsWith(bytes, "RIFF") && startsWith(bytes.subspan(8), "WEBP"); }
 
-// Still images become Rgb8 or Rgba8; animations RGBA8 frames composited on the canvas. Pictures
-// come out upright, as for JPEG.
-std::optional<Image> decodeWebp(Bytes bytes) {
+WebpReader::WebpReader(Bytes bytes) : bytes_(bytes) {
   const WebPData data{bytes.data(), bytes.size()};
   std::unique_ptr<WebPDemuxer, DemuxDeleter> demuxer(WebPDemux(&data));
   if (!demuxer) throw DecodeError("invalid WebP: damaged or truncated container");
   const std::uint32_t width = WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_WIDTH);
   const std::uint32_t height = WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_HEIGHT);
   checkPixelLimit(width, height, "WebP");
+  stored_ = {static_cast<int>(width), static_cast<int>(height)};
+  icc_ = chunkPayload(demuxer.get(), "ICCP");
+  exif_ = chunkPayload(demuxer.get(), "EXIF");
+  dropExifPrefix(exif_);
+  animated_ = (WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) != 0;
+  if (animated_) return;
+  WebPBitstreamFeatures features;
+  if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
+    throw DecodeError("invalid WebP: unreadable header");
+  checkPixelLimit(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height),
+                  "WebP");
+  stored_ = {features.width, features.height};
+  hasAlpha_ = features.has_alpha;
+}
+
+int WebpReader::orientation() const { return exifOrientation(exif_); }
+
+Frame WebpReader::decodeStill(Size size) const {
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config)) throw DecodeError("WebP: library version mismatch");
+  if (size != stored_) {
+    config.options.use_scaling = 1;
+    config.options.scaled_width = size.width;
+    config.options.scaled_height = size.height;
+  }
+  Frame frame = Frame::allocate(size.width, size.height, hasAlpha_ ? PixelFormat::Rgba8 : PixelFormat::Rgb8);
+  config.output.colorspace = hasAlpha_ ? MODE_RGBA : MODE_RGB;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = frame.pixels.data();
+  config.output.u.RGBA.stride = static_cast<int>(frame.stride());
+  config.output.u.RGBA.size = frame.pixels.size();
+  const VP8StatusCode status = WebPDecode(bytes_.data(), bytes_.size(), &config);
+  WebPFreeDecBuffer(&config.output);
+  if (status != VP8_STATUS_OK) throw DecodeError("invalid WebP: damaged image data");
+  return frame;
+}
+
+// Still images become Rgb8 or Rgba8; animations RGBA8 frames composited on the canvas. Pictures
+// come out upright, as for JPEG.
+std::optional<Image> decodeWebp(Bytes bytes) {
+  const WebpReader reader(bytes);
   Image image;
-  image.icc = chunkPayload(demuxer.get(), "ICCP");
-  image.exif = chunkPayload(demuxer.get(), "EXIF");
-  dropExifPrefix(image.exif);
-  if ((WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) != 0)
+  image.icc = reader.icc();
+  image.exif = reader.exif();
+  if (reader.isAnimated())
     decodeAnimation(bytes, image);
   else
-    image.frames.push_back(decodeStill(bytes));
+    image.frames.push_back(reader.decodeStill(reader.storedSize()));
   applyExifOrientation(image);
   return image;
 }

@@ -134,7 +134,8 @@ std::vector<std::uint8_t> encodeJpeg(const Image& image, int quality) {
   Frame storage;
   const Frame& frame = image.frames.front();
   // Gray stays gray here: the writer widens it a few rows at a time.
-  const Frame& pixels = asEightBit(frame, frame.format == PixelFormat::Gray8 ? PixelFormat::Gray8 : PixelFormat::Rgb8, storage);
+  const PixelFormat format = frame.format == PixelFormat::Gray8 ? PixelFormat::Gray8 : PixelFormat::Rgb8;
+  const Frame& pixels = asEightBit(frame, format, storage);
   JpegWriter writer({pixels.width, pixels.height}, quality, image.exif, image.icc);
   writer.write(pixels, 0, pixels.height);
   return writer.finish();

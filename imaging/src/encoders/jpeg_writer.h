@@ -12,7 +12,8 @@ namespace imaging {
 // (when it fits one segment) and ICC are written before the first row. Failures throw EncodeError.
 class JpegWriter {
  public:
-  JpegWriter(Size size, int quality, const std::vector<std::uint8_t>& exif, const std::vector<std::uint8_t>& icc);
+  JpegWriter(Size size, int quality, const std::vector<std::uint8_t>& exif,
+             const std::vector<std::uint8_t>& icc);
   ~JpegWriter();
   JpegWriter(const JpegWriter&) = delete;
   JpegWriter& operator=(const JpegWriter&) = delete;
