@@ -231,8 +231,8 @@ Converted convertJpeg(Bytes bytes, const std::function<Size(Size)>& chooseTarget
   reader.start(shrinkOnLoad(stored, storedTarget));
   if (orientation == 1 && options.format == OutputFormat::Jpeg) {
     // Upright rows go into the compressor as they are finished, on the resampling thread: the
-    // decoding thread takes on more of the horizontal pass while this one is busy, and a third
-    // thread would only add switching when two files share the cores.
+    // decoding thread takes on more of the horizontal pass while this one is busy. A thread of its
+    // own for the compressor saved no CPU time and raised the peak memory of a batch by a fifth.
     JpegWriter writer(storedTarget, options.jpgQuality, image.exif, image.icc);
     Frame resampled = decodeResampled(reader, storedTarget, [&](const Frame& frame, int first, int end) {
       writer.write(frame, first, end);
