@@ -12,7 +12,9 @@
 
 #include "codecs/decoders.h"
 #include "codecs/jpeg.h"
+#include "codecs/webp.h"
 #include "convert_animation.h"
+#include "encoders/jpeg_writer.h"
 #include "exif.h"
 #include "imaging/resample.h"
 #include "resample_rows.h"
@@ -87,10 +89,10 @@ class BatchQueue {
   bool closed_ = false;
 };
 
-// The largest DCT shrink (1/2, 1/4, 1/8) that still leaves at least three times the target on
-// both axes, so the cubic kernel does the final, quality-defining reduction. With only twice the
-// target, detailed photos shrunk by 8 or more drifted to 40-47 dB from a cubic resize of the full
-// decode; with three times they stay above 53 dB.
+// The largest shrink on load (1/2, 1/4, 1/8: a JPEG's DCT, or libwebp's scaler) that still leaves
+// at least three times the target on both axes, so the cubic kernel does the final,
+// quality-defining reduction. With only twice the target, detailed photos shrunk by 8 or more
+// drifted to 40-47 dB from a cubic resize of the full decode; with three times they stay above 53 dB.
 constexpr int kShrinkMargin = 3;
 
 int shrinkOnLoad(Size stored, Size target) {
@@ -124,11 +126,15 @@ void keepForNextFile(std::vector<std::uint8_t> pixels) {
     keptPixels = std::move(pixels);
 }
 
+// Target rows [first, end) of the frame are final.
+using RowsFinished = std::function<void(const Frame& frame, int first, int end)>;
+
 // Decodes on a second thread while this one resamples, so a large photo keeps both cores busy
 // and only a few rows of it exist at any time. Whichever side is ahead takes on the horizontal
 // pass: the decoder does it while the resampler has a backlog, the resampler otherwise. That
 // balances cheap baseline files (resampling dominates) and progressive ones (decoding dominates).
-Frame decodeResampled(codecs::JpegReader& reader, Size target) {
+// Finished target rows are handed to `rowsFinished` on this thread as each batch completes them.
+Frame decodeResampled(codecs::JpegReader& reader, Size target, const RowsFinished& rowsFinished = {}) {
   const Size decoded = reader.outputSize();
   const PixelFormat format = reader.outputFormat();
   const std::size_t stride = static_cast<std::size_t>(decoded.width) * bytesPerPixel(format);
@@ -162,10 +168,15 @@ Frame decodeResampled(codecs::JpegReader& reader, Size target) {
 
   std::exception_ptr resampleFailure;
   try {
+    int finished = 0;
     for (Batch batch = queue.pop(); batch.count > 0; batch = queue.pop()) {
       if (!batch.isNarrowed) narrow(batch);
       for (int row = 0; row < batch.count; ++row) resampler->addRow(batch.narrowed.data() + row * narrowStride, result);
       queue.giveBack(std::move(batch));
+      if (rowsFinished && resampler->targetRowsEnd() > finished) {
+        rowsFinished(result, finished, resampler->targetRowsEnd());
+        finished = resampler->targetRowsEnd();
+      }
     }
   } catch (...) {
     resampleFailure = std::current_exception();
@@ -219,11 +230,62 @@ Converted convertJpeg(Bytes bytes, const std::function<Size(Size)>& chooseTarget
   image.icc = reader.icc();
   const Size storedTarget = orientedSize(result.target, orientation);
   reader.start(shrinkOnLoad(stored, storedTarget));
+  if (orientation == 1 && options.format == OutputFormat::Jpeg) {
+    // Upright rows go into the compressor as they are finished, on the resampling thread: the
+    // decoding thread takes on more of the horizontal pass while this one is busy. A thread of its
+    // own for the compressor saved no CPU time and raised the peak memory of a batch by a fifth.
+    JpegWriter writer(storedTarget, options.jpgQuality, image.exif, image.icc);
+    Frame resampled = decodeResampled(reader, storedTarget, [&](const Frame& frame, int first, int end) {
+      writer.write(frame, first, end);
+    });
+    reader.finish();
+    result.encoded = writer.finish();
+    keepForNextFile(std::move(resampled.pixels));
+    return result;
+  }
+  // Turning needs the whole picture, so it is encoded once complete.
   Frame resampled = decodeResampled(reader, storedTarget);
   reader.finish();
   image.frames.push_back(orientation == 1 ? std::move(resampled) : orientFrame(resampled, orientation));
   result.encoded = encode(image, options);
   keepForNextFile(std::move(image.frames.front().pixels));
+  return result;
+}
+
+// Smaller WebPs decode whole: there is little to save, and on small graphics libwebp's scaler
+// strays further from a cubic resize of the full decode (a 386 px cartoon to 40 px: 44 dB).
+constexpr std::uint64_t kPixelsWorthScaling = std::uint64_t{1} << 21;
+
+// A still WebP is sized from its container before any pixel is decoded, then decoded straight to
+// a smaller size when the target is far smaller: less to decode into, hold and resample. libwebp
+// scales by any factor, but the JPEG's halvings keep the worst thumbnail of large photos 2 dB
+// closer to a cubic resize of the full decode than the largest whole factor did. Nothing for an
+// animation, which takes the general path.
+std::optional<Converted> convertWebp(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
+                                     const EncodeOptions& options, SameSize sameSize) {
+  const codecs::WebpReader reader(bytes);
+  if (reader.isAnimated()) return std::nullopt;
+  const int orientation = reader.orientation();
+  const Size stored = reader.storedSize();
+  Converted result{orientedSize(stored, orientation), {}, {}};
+  result.target = chooseTarget(result.source);
+  const bool keepsSize = result.target == result.source;
+  if (!keepsSize && (result.target.width <= 0 || result.target.height <= 0))
+    throw std::invalid_argument("resize: target size has no pixels");
+
+  Image image;
+  image.exif = reader.exif();
+  image.icc = reader.icc();
+  const auto pixels = static_cast<std::uint64_t>(stored.width) * static_cast<std::uint64_t>(stored.height);
+  const bool worthScaling = !keepsSize && pixels >= kPixelsWorthScaling;
+  const int shrink = worthScaling ? shrinkOnLoad(stored, orientedSize(result.target, orientation)) : 1;
+  const auto scaled = [&](int side) { return (side + shrink - 1) / shrink; };
+  image.frames.push_back(reader.decodeStill({scaled(stored.width), scaled(stored.height)}));
+  applyExifOrientation(image);
+  if (!keepsSize)
+    result.encoded = encode(resize(image, result.target.width, result.target.height), options);
+  else if (sameSize == SameSize::encode)
+    result.encoded = encode(image, options);
   return result;
 }
 
@@ -292,6 +354,9 @@ std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& c
   }
   if (const std::unique_ptr<codecs::FrameSource> frames = codecs::animationFrames(bytes))
     return convertAnimation(*frames, chooseTarget, options, sameSize);
+  if (codecs::sniffWebp(bytes))
+    if (std::optional<Converted> converted = convertWebp(bytes, chooseTarget, options, sameSize))
+      return converted;
   std::optional<Image> image = decodeAny(bytes);
   if (!image) return std::nullopt;
   Converted result{{image->width(), image->height()}, {}, {}};

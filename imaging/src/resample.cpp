@@ -331,6 +331,8 @@ class CubicResampler final : public RowResampler {
       emit(target);
   }
 
+  int targetRowsEnd() const override { return source_.height == target_.height ? received_ : emitted_; }
+
  private:
 #if defined(IMAGING_RESAMPLE_SSE2)
   static constexpr bool kPairedRgb = Format::kEightBit && kChannels == 3;

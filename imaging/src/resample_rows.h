@@ -32,6 +32,8 @@ class RowResampler {
   virtual void horizontal(const std::uint8_t* sourceRow, std::uint8_t* intermediate) const = 0;
   // The next intermediate row, top to bottom; `target` has the target size and the source format.
   virtual void addRow(const std::uint8_t* intermediate, Frame& target) = 0;
+  // The target rows filled so far end here; they begin at the band's first.
+  virtual int targetRowsEnd() const = 0;
 };
 
 std::unique_ptr<RowResampler> makeRowResampler(Size source, Size target, PixelFormat format, RowRange targetRows);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
+
+#include <webp/encode.h>
+#include <webp/mux.h>
 
 #include "codecs/decoders.h"
 #include "codecs/jpeg.h"
@@ -10,6 +14,7 @@
 #include "imaging/convert.h"
 #include "imaging/resample.h"
 #include "picture_difference.h"
+#include "pixel_convert.h"
 #include "testing/testdata.h"
 
 namespace imaging {
@@ -66,6 +71,54 @@ TEST(Convert, JpegTakesTheStreamingPathAndMatchesTheGeneralOne) {
   }
 }
 
+// A JPEG is compressed as the resampler finishes its rows, or from the whole picture when it must
+// be turned first; either way the file is the encoding of the resized picture the same pipeline
+// writes losslessly as PNG, with the source's metadata less its orientation.
+TEST(Convert, JpegOutputIsTheEncodingOfTheWholeResizedPicture) {
+  REQUIRE_TESTDATA();
+  struct Case {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    Size target;
+  };
+  std::vector<Case> cases;
+  const auto sample = [&](const std::string& file, Size target) {
+    cases.push_back({file, readBytes(testdataRoot() / file), target});
+  };
+  sample("jpeg/junk_jpeg_header.jpg", {300, 225});  // no shrink on load
+  sample("jpeg/junk_jpeg_header.jpg", {160, 120});  // shrunk to 1/2 first
+  sample("jpeg/junk_jpeg_header.jpg", {40, 30});    // to 1/8
+  sample("jpeg/junk_jpeg_header.jpg", {300, 768});  // no vertical pass
+  sample("jpeg/app13-multiple.jpg", {64, 40});      // progressive
+  sample("jpeg/testimgari.jpg", {100, 66});         // arithmetic coding
+  sample("jpeg/flower.jpg", {120, 90});             // EXIF
+  sample("jpeg/pil_sample_rgb.jpg", {40, 40});      // EXIF and ICC
+  sample("jpeg/hopper_gray.jpg", {50, 70});
+  sample("jpeg/pil_sample_cmyk.jpg", {64, 64});
+  sample("jpeg/hopper.jpg", {300, 200});            // enlarged
+  for (int orientation = 1; orientation <= 8; ++orientation)
+    sample("exif-orientation/Landscape_" + std::to_string(orientation) + ".jpg", {450, 300});
+  for (const PixelFormat format : {PixelFormat::Gray8, PixelFormat::Rgb8}) {
+    Image synthetic = fixtures::singleFrameImage(fixtures::patternFrame(1200, 800, format));
+    synthetic.icc = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'r', 'o', 'f', 'i', 'l', 'e'};
+    cases.push_back({"synthetic", encodeJpeg(synthetic, 95), {200, 133}});
+  }
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " to " + std::to_string(c.target.width) + "x" + std::to_string(c.target.height));
+    const auto choose = [&](Size) { return c.target; };
+    const auto jpeg = convert(c.bytes, choose, {OutputFormat::Jpeg, 90});
+    const auto png = convert(c.bytes, choose, {OutputFormat::Png, 90});
+    ASSERT_TRUE(jpeg && png);
+    Image reference = *decodeAny(png->encoded);
+    const codecs::JpegReader source(c.bytes);
+    reference.exif = source.exif();
+    removeExifOrientation(reference.exif);
+    reference.icc = source.icc();
+    EXPECT_TRUE(jpeg->encoded == encodeJpeg(reference, 90));
+  }
+}
+
 TEST(Convert, EveryOrientationIsUprightWithoutTheTag) {
   REQUIRE_TESTDATA();
   for (int orientation = 1; orientation <= 8; ++orientation) {
@@ -85,6 +138,100 @@ TEST(Convert, EveryOrientationIsUprightWithoutTheTag) {
     removeExifOrientation(stripped);
     EXPECT_EQ(stripped, written);
   }
+}
+
+// Smooth waves with some detail, as a photo gives a lossy encoder (unlike the noise of
+// patternFrame); the alpha, if any, fades from left to right.
+Frame wavesFrame(int width, int height, PixelFormat format) {
+  Frame frame = Frame::allocate(width, height, format);
+  const int channels = static_cast<int>(bytesPerPixel(format));
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* out = frame.row(y);
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < channels; ++c, ++out)
+        *out = c == 3 ? static_cast<std::uint8_t>(x * 255 / width)
+                      : static_cast<std::uint8_t>(128 + 90 * std::sin((x + 40 * c) / (23.0 + 7 * c)) *
+                                                            std::cos(y / (31.0 - 5 * c)));
+  }
+  return frame;
+}
+
+// A lossy WebP of an Rgb8 or Rgba8 frame, with an EXIF chunk when one is given.
+std::vector<std::uint8_t> lossyWebp(const Frame& frame, const std::vector<std::uint8_t>& exif = {}) {
+  std::uint8_t* encoded = nullptr;
+  const int stride = static_cast<int>(frame.stride());
+  const std::size_t size =
+      frame.format == PixelFormat::Rgba8
+          ? WebPEncodeRGBA(frame.pixels.data(), frame.width, frame.height, stride, 90, &encoded)
+          : WebPEncodeRGB(frame.pixels.data(), frame.width, frame.height, stride, 90, &encoded);
+  std::vector<std::uint8_t> bytes(encoded, encoded + size);
+  WebPFree(encoded);
+  if (exif.empty()) return bytes;
+  WebPMux* mux = WebPMuxNew();
+  const WebPData image{bytes.data(), bytes.size()};
+  const WebPData chunk{exif.data(), exif.size()};
+  WebPMuxSetImage(mux, &image, 1);
+  WebPMuxSetChunk(mux, "EXIF", &chunk, 1);
+  WebPData assembled;
+  WebPMuxAssemble(mux, &assembled);
+  bytes.assign(assembled.bytes, assembled.bytes + assembled.size);
+  WebPDataClear(&assembled);
+  WebPMuxDelete(mux);
+  return bytes;
+}
+
+// A large still WebP is decoded straight to a smaller size when the target is far smaller; it
+// stays close to a cubic resize of the full decode, comes out upright and keeps its alpha.
+TEST(Convert, LargeStillWebpIsScaledWhileDecoding) {
+  // Little-endian TIFF with one entry: orientation (0x0112), SHORT, 6.
+  const std::vector<std::uint8_t> turnedExif = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0,
+                                                1,   0,   0,  0, 6, 0, 0, 0, 0, 0, 0,    0};
+  struct Case {
+    const char* name;
+    const std::vector<std::uint8_t>& bytes;
+    Size target;
+  };
+  // Just above the size that is worth scaling.
+  const std::vector<std::uint8_t> plain = lossyWebp(wavesFrame(1800, 1200, PixelFormat::Rgb8));
+  const std::vector<std::uint8_t> alpha = lossyWebp(wavesFrame(1800, 1200, PixelFormat::Rgba8));
+  const std::vector<std::uint8_t> turned = lossyWebp(wavesFrame(1200, 1800, PixelFormat::Rgb8), turnedExif);
+  const Case cases[] = {
+      {"halved first", plain, {300, 200}},
+      {"to 1/8 first", plain, {75, 50}},
+      {"alpha", alpha, {300, 200}},
+      {"turned", turned, {300, 200}},
+      {"enlarged", plain, {1900, 1267}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Size> seen;
+    const auto converted =
+        convert(c.bytes, [&](Size source) { seen.push_back(source); return c.target; }, {OutputFormat::Png, 90});
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(seen, (std::vector<Size>{{1800, 1200}}));
+    const Frame output = decodeAny(converted->encoded)->frames.at(0);
+    const Frame reference = resizedReference(c.bytes, c.target);
+    ASSERT_EQ(output.format, reference.format);
+    ASSERT_EQ(output.width, c.target.width);
+    ASSERT_EQ(output.height, c.target.height);
+    // As shown: the decoder's scaler does not weigh colour by alpha, which only tells where
+    // nearly transparent pixels take their colour from.
+    EXPECT_GT(testing::psnr(toEightBit(output, PixelFormat::Rgb8), toEightBit(reference, PixelFormat::Rgb8)), 45.0);
+  }
+}
+
+// Small stills decode whole, animations take the general path: both as before.
+TEST(Convert, SmallAndAnimatedWebpAreDecodedWhole) {
+  REQUIRE_TESTDATA();
+  const std::vector<std::uint8_t> small = readBytes(testdataRoot() / "webp/flower2.webp");
+  const auto thumbnail = convert(small, [](Size) { return Size{40, 30}; }, {OutputFormat::Png, 90});
+  ASSERT_TRUE(thumbnail);
+  EXPECT_TRUE(thumbnail->encoded == encodePng(resize(*decodeAny(small), 40, 30)));
+
+  const std::vector<std::uint8_t> animated = readBytes(testdataRoot() / "webp/AnimatedTest.webp");
+  const auto halved = convert(animated, [](Size) { return Size{200, 200}; }, {OutputFormat::WebP, 90});
+  ASSERT_TRUE(halved);
+  EXPECT_EQ(decodeAny(halved->encoded)->frames.size(), decodeAny(animated)->frames.size());
 }
 
 TEST(Convert, TheSameSizeDecodesNoPixelsAndWritesNothing) {
@@ -130,6 +277,11 @@ TEST(Convert, BadInputIsNothingOrAnErrorBeforeAnyTargetIsChosen) {
   const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
   EXPECT_THROW(convert(cut, [](Size) { return Size{100, 75}; }, kNearlyLossless), DecodeError);
   EXPECT_THROW(convert(whole, [](Size) { return Size{0, 75}; }, kNearlyLossless), std::invalid_argument);
+  const std::vector<std::uint8_t> webp = lossyWebp(wavesFrame(1800, 1200, PixelFormat::Rgb8));
+  const std::vector<std::uint8_t> cutWebp(webp.begin(), webp.begin() + static_cast<std::ptrdiff_t>(webp.size() / 2));
+  EXPECT_THROW(convert(cutWebp, [](Size) { return Size{100, 67}; }, kNearlyLossless), DecodeError);
+  // Beyond what a JPEG can hold, found by the compressor once rows come and its output has grown.
+  EXPECT_THROW(convert(whole, [](Size) { return Size{70000, 2}; }, kNearlyLossless), EncodeError);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "codecs/webp.h"
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -30,22 +32,6 @@ std::vector<std::uint8_t> chunkPayload(WebPDemuxer* demuxer, const char* fourcc)
   if (WebPDemuxGetChunk(demuxer, fourcc, 1, &chunk)) payload.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
   WebPDemuxReleaseChunkIterator(&chunk);
   return payload;
-}
-
-Frame decodeStill(Bytes bytes) {
-  WebPBitstreamFeatures features;
-  if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
-    throw DecodeError("invalid WebP: unreadable header");
-  checkPixelLimit(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height), "WebP");
-  const PixelFormat format = features.has_alpha ? PixelFormat::Rgba8 : PixelFormat::Rgb8;
-  Frame frame = Frame::allocate(features.width, features.height, format);
-  const int stride = static_cast<int>(frame.stride());
-  const std::uint8_t* decoded =
-      features.has_alpha
-          ? WebPDecodeRGBAInto(bytes.data(), bytes.size(), frame.pixels.data(), frame.pixels.size(), stride)
-          : WebPDecodeRGBInto(bytes.data(), bytes.size(), frame.pixels.data(), frame.pixels.size(), stride);
-  if (decoded == nullptr) throw DecodeError("invalid WebP: damaged image data");
-  return frame;
 }
 
 // Frames from libwebp's animation decoder, which composites each onto its own canvas.
@@ -99,50 +85,79 @@ class WebpFrames final : public FrameSource {
   bool started_ = false;
 };
 
-struct Container {
-  Image header;  // EXIF and ICC profile, no frames
-  bool animated = false;
-};
+}  // namespace
 
-Container containerOf(Bytes bytes) {
+bool sniffWebp(Bytes bytes) { return bytes.size() >= 12 && startsWith(bytes, "RIFF") && startsWith(bytes.subspan(8), "WEBP"); }
+
+WebpReader::WebpReader(Bytes bytes) : bytes_(bytes) {
   const WebPData data{bytes.data(), bytes.size()};
   std::unique_ptr<WebPDemuxer, DemuxDeleter> demuxer(WebPDemux(&data));
   if (!demuxer) throw DecodeError("invalid WebP: damaged or truncated container");
   const std::uint32_t width = WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_WIDTH);
   const std::uint32_t height = WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_HEIGHT);
   checkPixelLimit(width, height, "WebP");
-  Container container;
-  container.header.icc = chunkPayload(demuxer.get(), "ICCP");
-  container.header.exif = chunkPayload(demuxer.get(), "EXIF");
-  dropExifPrefix(container.header.exif);
-  container.animated = (WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) != 0;
-  return container;
+  stored_ = {static_cast<int>(width), static_cast<int>(height)};
+  icc_ = chunkPayload(demuxer.get(), "ICCP");
+  exif_ = chunkPayload(demuxer.get(), "EXIF");
+  dropExifPrefix(exif_);
+  animated_ = (WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) != 0;
+  if (animated_) return;
+  WebPBitstreamFeatures features;
+  if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
+    throw DecodeError("invalid WebP: unreadable header");
+  checkPixelLimit(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height),
+                  "WebP");
+  stored_ = {features.width, features.height};
+  hasAlpha_ = features.has_alpha;
 }
 
-}  // namespace
+int WebpReader::orientation() const { return exifOrientation(exif_); }
 
-bool sniffWebp(Bytes bytes) { return bytes.size() >= 12 && startsWith(bytes, "RIFF") && startsWith(bytes.subspan(8), "WEBP"); }
+Frame WebpReader::decodeStill(Size size) const {
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config)) throw DecodeError("WebP: library version mismatch");
+  if (size != stored_) {
+    config.options.use_scaling = 1;
+    config.options.scaled_width = size.width;
+    config.options.scaled_height = size.height;
+  }
+  Frame frame = Frame::allocate(size.width, size.height, hasAlpha_ ? PixelFormat::Rgba8 : PixelFormat::Rgb8);
+  config.output.colorspace = hasAlpha_ ? MODE_RGBA : MODE_RGB;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = frame.pixels.data();
+  config.output.u.RGBA.stride = static_cast<int>(frame.stride());
+  config.output.u.RGBA.size = frame.pixels.size();
+  const VP8StatusCode status = WebPDecode(bytes_.data(), bytes_.size(), &config);
+  WebPFreeDecBuffer(&config.output);
+  if (status != VP8_STATUS_OK) throw DecodeError("invalid WebP: damaged image data");
+  return frame;
+}
 
 // Still images become Rgb8 or Rgba8; animations RGBA8 frames composited on the canvas. Pictures
 // come out upright, as for JPEG.
 std::optional<Image> decodeWebp(Bytes bytes) {
-  Container container = containerOf(bytes);
-  if (!container.animated) {
-    Image image = std::move(container.header);
-    image.frames.push_back(decodeStill(bytes));
+  const WebpReader reader(bytes);
+  Image image;
+  image.icc = reader.icc();
+  image.exif = reader.exif();
+  if (!reader.isAnimated()) {
+    image.frames.push_back(reader.decodeStill(reader.storedSize()));
     applyExifOrientation(image);
     return image;
   }
-  WebpFrames frames(bytes, std::move(container.header), FrameBudget::wholeFile);
-  Image image = frames.header();
-  while (std::optional<Frame> frame = frames.next()) image.frames.push_back(std::move(*frame));
-  return image;
+  WebpFrames frames(bytes, std::move(image), FrameBudget::wholeFile);
+  Image animation = frames.header();
+  while (std::optional<Frame> frame = frames.next()) animation.frames.push_back(std::move(*frame));
+  return animation;
 }
 
 std::unique_ptr<FrameSource> webpFrames(Bytes bytes, FrameBudget budget) {
-  Container container = containerOf(bytes);
-  if (!container.animated) return nullptr;
-  return std::make_unique<WebpFrames>(bytes, std::move(container.header), budget);
+  const WebpReader reader(bytes);
+  if (!reader.isAnimated()) return nullptr;
+  Image header;
+  header.icc = reader.icc();
+  header.exif = reader.exif();
+  return std::make_unique<WebpFrames>(bytes, std::move(header), budget);
 }
 
 // The EXIF chunk of an extended file usually trails the pixels; without it in the head, the
