@@ -1,11 +1,12 @@
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <span>
 #include <string>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include "imaging/encode.h"
 #include "pixel_convert.h"
@@ -15,7 +16,9 @@ namespace imaging {
 
 namespace {
 
-constexpr int kCompressionLevel = 6;
+// libdeflate's level 7 writes the photos of our PNG benchmark each smaller than zlib's level 6 did,
+// in about half its time; level 6 is faster still but left some files larger.
+constexpr int kCompressionLevel = 7;
 constexpr std::size_t kMaxChunkData = 256 * 1024;
 
 enum ColourType : std::uint8_t { kGray = 0, kRgb = 2, kPalette = 3, kGrayAlpha = 4, kRgba = 6 };
@@ -87,11 +90,15 @@ class PngWriter {
   std::uint32_t sequence_ = 0;
 };
 
-std::vector<std::uint8_t> deflateAll(const std::vector<std::uint8_t>& data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::vector<std::uint8_t> out(size);
-  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), kCompressionLevel) != Z_OK)
-    throw EncodeError("PNG: compression failed");
+// One zlib stream of the whole data: libdeflate compresses only whole buffers, and does so much
+// faster than zlib at the same size.
+std::vector<std::uint8_t> zlibStream(std::span<const std::uint8_t> data) {
+  const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+      libdeflate_alloc_compressor(kCompressionLevel), libdeflate_free_compressor);
+  if (compressor == nullptr) throw std::bad_alloc();
+  std::vector<std::uint8_t> out(libdeflate_zlib_compress_bound(compressor.get(), data.size()));
+  const std::size_t size = libdeflate_zlib_compress(compressor.get(), data.data(), data.size(), out.data(), out.size());
+  if (size == 0) throw EncodeError("PNG: compression failed");
   out.resize(size);
   return out;
 }
@@ -135,39 +142,35 @@ Region changedRegion(const Frame& previous, const Frame& frame) {
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
-// Streams one frame's Paeth-filtered rows through zlib into IDAT chunks, or fdAT chunks that
-// start with their sequence number.
+// One frame's Paeth-filtered rows compressed into IDAT chunks, or fdAT chunks that start with
+// their sequence number.
 class FrameDataWriter {
  public:
   enum class Kind { Idat, Fdat };
 
-  FrameDataWriter(PngWriter& png, Kind kind) : png_(png), kind_(kind) {
-    if (deflateInit(&stream_, kCompressionLevel) != Z_OK) throw EncodeError("PNG: compression failed");
-  }
-  ~FrameDataWriter() { deflateEnd(&stream_); }
-  FrameDataWriter(const FrameDataWriter&) = delete;
-  FrameDataWriter& operator=(const FrameDataWriter&) = delete;
+  FrameDataWriter(PngWriter& png, Kind kind) : png_(png), kind_(kind) {}
 
   void writeFrame(const Frame& frame, const Region& region, int bitDepth) {
     const std::size_t pixelBytes = static_cast<std::size_t>(bytesPerPixel(frame.format));
     const std::size_t stride = static_cast<std::size_t>(region.width) * pixelBytes;
     std::vector<std::uint8_t> previous(stride, 0);
     std::vector<std::uint8_t> current(stride);
-    std::vector<std::uint8_t> filtered(stride + 1);
-    filtered[0] = 4;  // Paeth
+    std::vector<std::uint8_t> filtered((stride + 1) * static_cast<std::size_t>(region.height));
     for (int y = region.y; y < region.y + region.height; ++y) {
       std::memcpy(current.data(), frame.row(y) + static_cast<std::size_t>(region.x) * pixelBytes, stride);
       if (bitDepth == 16) toBigEndian16(current);
+      std::uint8_t* out = filtered.data() + static_cast<std::size_t>(y - region.y) * (stride + 1);
+      out[0] = 4;  // Paeth
       for (std::size_t i = 0; i < stride; ++i) {
         const std::uint8_t left = i >= pixelBytes ? current[i - pixelBytes] : 0;
         const std::uint8_t upLeft = i >= pixelBytes ? previous[i - pixelBytes] : 0;
-        filtered[i + 1] = static_cast<std::uint8_t>(current[i] - paeth(left, previous[i], upLeft));
+        out[i + 1] = static_cast<std::uint8_t>(current[i] - paeth(left, previous[i], upLeft));
       }
-      feed(filtered.data(), filtered.size(), Z_NO_FLUSH);
       std::swap(previous, current);
     }
-    feed(nullptr, 0, Z_FINISH);
-    flushChunk();
+    const std::vector<std::uint8_t> stream = zlibStream(filtered);
+    for (std::size_t at = 0; at < stream.size(); at += kMaxChunkData)
+      writeChunk(std::span(stream).subspan(at, std::min(kMaxChunkData, stream.size() - at)));
   }
 
  private:
@@ -180,39 +183,20 @@ class FrameDataWriter {
     }
   }
 
-  void feed(const std::uint8_t* data, std::size_t size, int flush) {
-    stream_.next_in = const_cast<Bytef*>(data);
-    stream_.avail_in = static_cast<uInt>(size);
-    std::array<std::uint8_t, 64 * 1024> out;
-    int status = Z_OK;
-    do {
-      stream_.next_out = out.data();
-      stream_.avail_out = static_cast<uInt>(out.size());
-      status = deflate(&stream_, flush);
-      if (status == Z_STREAM_ERROR) throw EncodeError("PNG: compression failed");
-      pending_.insert(pending_.end(), out.data(), out.data() + (out.size() - stream_.avail_out));
-      if (pending_.size() >= kMaxChunkData) flushChunk();
-    } while (stream_.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
-  }
-
-  void flushChunk() {
-    if (pending_.empty()) return;
+  void writeChunk(std::span<const std::uint8_t> data) {
     if (kind_ == Kind::Idat) {
-      png_.chunk("IDAT", pending_);
-    } else {
-      std::vector<std::uint8_t> data;
-      data.reserve(pending_.size() + 4);
-      putU32(data, png_.nextSequence());
-      data.insert(data.end(), pending_.begin(), pending_.end());
-      png_.chunk("fdAT", data);
+      png_.chunk("IDAT", data);
+      return;
     }
-    pending_.clear();
+    std::vector<std::uint8_t> sequenced;
+    sequenced.reserve(data.size() + 4);
+    putU32(sequenced, png_.nextSequence());
+    sequenced.insert(sequenced.end(), data.begin(), data.end());
+    png_.chunk("fdAT", sequenced);
   }
 
   PngWriter& png_;
   Kind kind_;
-  z_stream stream_{};
-  std::vector<std::uint8_t> pending_;
 };
 
 // The delay as a fraction that fits the fcTL fields.
@@ -248,7 +232,7 @@ void writeHeader(PngWriter& png, const Image& image, const Layout& layout) {
     static constexpr char kName[] = "ICC Profile";
     std::vector<std::uint8_t> data(kName, kName + sizeof kName);  // keeps the terminating zero
     data.push_back(0);                                             // compression method: deflate
-    const std::vector<std::uint8_t> compressed = deflateAll(image.icc);
+    const std::vector<std::uint8_t> compressed = zlibStream(image.icc);
     data.insert(data.end(), compressed.begin(), compressed.end());
     png.chunk("iCCP", data);
   }
