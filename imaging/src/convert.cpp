@@ -12,6 +12,7 @@
 
 #include "codecs/decoders.h"
 #include "codecs/jpeg.h"
+#include "convert_png.h"
 #include "exif.h"
 #include "imaging/resample.h"
 #include "resample_rows.h"
@@ -243,6 +244,11 @@ std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& c
     releaseFreedMemory();
     return converted;
   }
+  if (codecs::sniffPng(bytes))
+    if (std::optional<Converted> converted = convertPngStreamed(bytes, chooseTarget, options, sameSize)) {
+      releaseFreedMemory();
+      return converted;
+    }
   std::optional<Image> image = decodeAny(bytes);
   if (!image) return std::nullopt;
   Converted result{{image->width(), image->height()}, {}, {}};
