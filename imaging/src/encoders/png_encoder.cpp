@@ -82,6 +82,13 @@ class PngWriter {
 
   void chunk(const char (&type)[5], std::span<const std::uint8_t> data) { appendPngChunk(bytes_, {type, 4}, data); }
 
+  // Room for `more` bytes: a large frame's chunks then never pass through a buffer being doubled.
+  // Growth stays geometric, so an animation's many frames are not copied again for each.
+  void reserve(std::size_t more) {
+    if (bytes_.capacity() - bytes_.size() < more)
+      bytes_.reserve(std::max(bytes_.size() + more, bytes_.capacity() + bytes_.capacity() / 2));
+  }
+
   std::uint32_t nextSequence() { return sequence_++; }
   std::vector<std::uint8_t> take() { return std::move(bytes_); }
 
@@ -90,17 +97,24 @@ class PngWriter {
   std::uint32_t sequence_ = 0;
 };
 
+// A zlib stream in a buffer of its worst-case size: only the `size` bytes written touch memory.
+struct ZlibStream {
+  std::unique_ptr<std::uint8_t[]> buffer;
+  std::size_t size = 0;
+  std::span<const std::uint8_t> bytes() const { return {buffer.get(), size}; }
+};
+
 // One zlib stream of the whole data: libdeflate compresses only whole buffers, and does so much
 // faster than zlib at the same size.
-std::vector<std::uint8_t> zlibStream(std::span<const std::uint8_t> data) {
+ZlibStream zlibStream(std::span<const std::uint8_t> data) {
   const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
       libdeflate_alloc_compressor(kCompressionLevel), libdeflate_free_compressor);
   if (compressor == nullptr) throw std::bad_alloc();
-  std::vector<std::uint8_t> out(libdeflate_zlib_compress_bound(compressor.get(), data.size()));
-  const std::size_t size = libdeflate_zlib_compress(compressor.get(), data.data(), data.size(), out.data(), out.size());
-  if (size == 0) throw EncodeError("PNG: compression failed");
-  out.resize(size);
-  return out;
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), data.size());
+  ZlibStream stream{std::make_unique_for_overwrite<std::uint8_t[]>(bound), 0};
+  stream.size = libdeflate_zlib_compress(compressor.get(), data.data(), data.size(), stream.buffer.get(), bound);
+  if (stream.size == 0) throw EncodeError("PNG: compression failed");
+  return stream;
 }
 
 std::uint8_t paeth(std::uint8_t left, std::uint8_t up, std::uint8_t upLeft) {
@@ -168,9 +182,12 @@ class FrameDataWriter {
       }
       std::swap(previous, current);
     }
-    const std::vector<std::uint8_t> stream = zlibStream(filtered);
-    for (std::size_t at = 0; at < stream.size(); at += kMaxChunkData)
-      writeChunk(std::span(stream).subspan(at, std::min(kMaxChunkData, stream.size() - at)));
+    const ZlibStream stream = zlibStream(filtered);
+    std::vector<std::uint8_t>().swap(filtered);  // freed before the chunks take as much again
+    constexpr std::size_t kChunkOverhead = 16;  // length, type, CRC and an fdAT's sequence number
+    png_.reserve(stream.size + (stream.size / kMaxChunkData + 1) * kChunkOverhead);
+    for (std::size_t at = 0; at < stream.size; at += kMaxChunkData)
+      writeChunk(stream.bytes().subspan(at, std::min(kMaxChunkData, stream.size - at)));
   }
 
  private:
@@ -232,8 +249,8 @@ void writeHeader(PngWriter& png, const Image& image, const Layout& layout) {
     static constexpr char kName[] = "ICC Profile";
     std::vector<std::uint8_t> data(kName, kName + sizeof kName);  // keeps the terminating zero
     data.push_back(0);                                             // compression method: deflate
-    const std::vector<std::uint8_t> compressed = zlibStream(image.icc);
-    data.insert(data.end(), compressed.begin(), compressed.end());
+    const ZlibStream compressed = zlibStream(image.icc);
+    data.insert(data.end(), compressed.bytes().begin(), compressed.bytes().end());
     png.chunk("iCCP", data);
   }
   if (layout.colourType == kPalette) {
