@@ -6,7 +6,7 @@ set -euo pipefail
 declare -A groups=(
   # Debian 12's libheif1 has its codecs built in (libde265 and dav1d to read, x265 and aom to
   # write) and pulls them in itself; there are no separate libheif-plugin-* packages.
-  [build]="cmake ninja-build g++ pkg-config libjpeg62-turbo-dev libpng-dev zlib1g-dev libwebp-dev libgif-dev libtiff-dev libopenexr-dev libstb-dev libheif-dev nlohmann-json3-dev"
+  [build]="cmake ninja-build g++ pkg-config libjpeg62-turbo-dev libpng-dev zlib1g-dev libwebp-dev libgif-dev libtiff-dev libopenexr-dev libstb-dev libheif-dev libdeflate-dev nlohmann-json3-dev"
   # The desktop program: Qt 6 Widgets, SVG and D-Bus, Qt's own translations, the CJK fonts, and a
   # virtual display for the screenshots.
   [desktop]="qt6-base-dev qt6-svg-dev qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk xvfb xauth"

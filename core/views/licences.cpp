@@ -16,6 +16,7 @@ std::vector<ThirdPartyComponent> thirdPartyComponents() {
       component("libjpeg-turbo", "IJG AND BSD-3-Clause AND Zlib", "libjpeg-turbo.txt"),
       component("libpng", "libpng-2.0", "libpng.txt"),
       component("zlib", "Zlib", "zlib.txt"),
+      component("libdeflate", "MIT", "libdeflate.txt"),
       component("libwebp", "BSD-3-Clause", "libwebp.txt"),
       component("GIFLIB", "MIT", "giflib.txt"),
       component("LibTIFF", "libtiff", "libtiff.txt"),

@@ -14,6 +14,7 @@
 #include "codecs/jpeg.h"
 #include "codecs/webp.h"
 #include "convert_animation.h"
+#include "convert_png.h"
 #include "encoders/jpeg_writer.h"
 #include "exif.h"
 #include "imaging/resample.h"
@@ -357,6 +358,11 @@ std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& c
   if (codecs::sniffWebp(bytes))
     if (std::optional<Converted> converted = convertWebp(bytes, chooseTarget, options, sameSize))
       return converted;
+  if (codecs::sniffPng(bytes))
+    if (std::optional<Converted> converted = convertPngStreamed(bytes, chooseTarget, options, sameSize)) {
+      releaseFreedMemory();
+      return converted;
+    }
   std::optional<Image> image = decodeAny(bytes);
   if (!image) return std::nullopt;
   Converted result{{image->width(), image->height()}, {}, {}};

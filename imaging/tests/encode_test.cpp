@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,19 +181,43 @@ std::vector<std::uint8_t> idatStream(const std::vector<std::uint8_t>& png) {
   return stream;
 }
 
-TEST(PngEncoderTest, FiltersEveryRowWithPaethAtCompressionLevelSix) {
+// The filtered rows an IDAT stream holds.
+std::vector<std::uint8_t> inflatedIdat(const std::vector<std::uint8_t>& stream, std::size_t rawSize) {
+  std::vector<std::uint8_t> raw(rawSize);
+  uLongf size = static_cast<uLongf>(raw.size());
+  EXPECT_EQ(uncompress(raw.data(), &size, stream.data(), static_cast<uLong>(stream.size())), Z_OK);
+  EXPECT_EQ(size, raw.size());
+  return raw;
+}
+
+TEST(PngEncoderTest, FiltersEveryRowWithPaeth) {
   const Frame frame = patternFrame(300, 200, PixelFormat::Rgb8);
   const std::vector<std::uint8_t> stream = idatStream(encodePng(singleFrameImage(frame)));
   ASSERT_GE(stream.size(), 2u);
-  EXPECT_EQ(stream[0], 0x78);
-  EXPECT_EQ(stream[1] >> 6, 2) << "the zlib header's level field says 'default' for level 6";
+  EXPECT_EQ(stream[0], 0x78) << "a zlib stream of Deflate with a 32 KiB window";
+  EXPECT_EQ((stream[0] << 8 | stream[1]) % 31, 0) << "the zlib header's check bits";
 
   const std::size_t rowBytes = frame.stride() + 1;
-  std::vector<std::uint8_t> raw(rowBytes * static_cast<std::size_t>(frame.height));
-  uLongf size = static_cast<uLongf>(raw.size());
-  ASSERT_EQ(uncompress(raw.data(), &size, stream.data(), static_cast<uLong>(stream.size())), Z_OK);
-  ASSERT_EQ(size, raw.size());
+  const std::vector<std::uint8_t> raw = inflatedIdat(stream, rowBytes * static_cast<std::size_t>(frame.height));
   for (int y = 0; y < frame.height; ++y) EXPECT_EQ(raw[static_cast<std::size_t>(y) * rowBytes], 4) << "row " << y;
+}
+
+// The compression level was chosen so that photos come out no larger than zlib's level 6 made them.
+TEST(PngEncoderTest, PhotosComeOutNoLargerThanAtZlibLevelSix) {
+  REQUIRE_TESTDATA();
+  for (const char* file : {"jpeg/junk_jpeg_header.jpg", "jpeg/flower.jpg", "jpeg/hopper.jpg", "png/hopper.png"}) {
+    SCOPED_TRACE(file);
+    const std::optional<Image> image = decodeAny(testing_support::readBytes(testing_support::testdataRoot() / file));
+    ASSERT_TRUE(image);
+    const std::vector<std::uint8_t> stream = idatStream(encodePng(*image));
+    const Frame& frame = image->frames.front();
+    const std::vector<std::uint8_t> raw =
+        inflatedIdat(stream, (frame.stride() + 1) * static_cast<std::size_t>(frame.height));
+    std::vector<std::uint8_t> zlibOutput(compressBound(static_cast<uLong>(raw.size())));
+    uLongf zlibSize = static_cast<uLongf>(zlibOutput.size());
+    ASSERT_EQ(compress2(zlibOutput.data(), &zlibSize, raw.data(), static_cast<uLong>(raw.size()), 6), Z_OK);
+    EXPECT_LE(stream.size(), zlibSize);
+  }
 }
 
 TEST(PngEncoderTest, CarriesIccProfileAndExif) {

@@ -20,7 +20,7 @@ std::vector<std::uint8_t> encodeJpeg(const Image& image, int quality);
 std::vector<std::uint8_t> encodeWebp(const Image& image);
 // 24-bit, or 32-bit when there is alpha; first frame only.
 std::vector<std::uint8_t> encodeBmp(const Image& image);
-// zlib level 6, Paeth on every row; animated PNG when there are several frames.
+// Deflate at libdeflate level 7, Paeth on every row; animated PNG when there are several frames.
 std::vector<std::uint8_t> encodePng(const Image& image);
 // Lossy HEVC (HEIC) or AV1 (AVIF) in HEIF at the JPEG quality scale, 8-bit 4:2:0, alpha kept,
 // with EXIF and ICC; first frame only.

@@ -12,6 +12,7 @@
 #include "codecs/decoders.h"
 #include "codecs/exif_payload.h"
 #include "codecs/frame_source.h"
+#include "codecs/png.h"
 #include "exif.h"
 #include "pixel_convert.h"
 #include "png_chunks.h"
@@ -98,65 +99,134 @@ bool readPixels(png_structp png, png_bytepp rows) {
   return true;
 }
 
+bool readOneRow(png_structp png, png_bytep row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_row(png, row, nullptr);
+  return true;
+}
+
 struct PngHandles {
   png_structp png = nullptr;
   png_infop info = nullptr;
   ~PngHandles() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
 };
 
-Image decodeStill(Bytes bytes) {
-  Reader reader{bytes};
+std::uint32_t bigEndian32(const std::uint8_t* bytes) {
+  return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+         static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+
+}  // namespace
+
+struct PngReader::State {
+  Reader reader;
   PngHandles handles;
-  handles.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, onError, onWarning);
+  Output output;
+};
+
+PngReader::PngReader(Bytes bytes) : state_(std::make_unique<State>()) {
+  state_->reader.bytes = bytes;
+  PngHandles& handles = state_->handles;
+  handles.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state_->reader, onError, onWarning);
   if (handles.png == nullptr) throw std::bad_alloc();
   handles.info = png_create_info_struct(handles.png);
   if (handles.info == nullptr) throw std::bad_alloc();
-  png_set_read_fn(handles.png, &reader, readBytes);
+  png_set_read_fn(handles.png, &state_->reader, readBytes);
 
-  Output output;
-  if (!readHeader(handles.png, handles.info, output)) throw DecodeError(std::string("invalid PNG: ") + reader.message);
+  Output& output = state_->output;
+  if (!readHeader(handles.png, handles.info, output))
+    throw DecodeError(std::string("invalid PNG: ") + state_->reader.message);
   checkPixelLimit(output.width, output.height, "PNG");
   if (png_get_rowbytes(handles.png, handles.info) !=
       static_cast<std::size_t>(output.width) * bytesPerPixel(output.format))
     throw DecodeError("invalid PNG: unexpected row layout");
+}
 
-  Image image;
-  Frame frame = Frame::allocate(static_cast<int>(output.width), static_cast<int>(output.height), output.format);
-  if (output.format == PixelFormat::Indexed8) {
-    png_colorp colours = nullptr;
-    int colourCount = 0;
-    png_get_PLTE(handles.png, handles.info, &colours, &colourCount);
-    png_bytep alphas = nullptr;
-    int alphaCount = 0;
-    png_get_tRNS(handles.png, handles.info, &alphas, &alphaCount, nullptr);
-    for (int i = 0; i < colourCount; ++i)
-      frame.palette.push_back({colours[i].red, colours[i].green, colours[i].blue,
-                               static_cast<std::uint8_t>(i < alphaCount ? alphas[i] : 255)});
+PngReader::~PngReader() = default;
+
+Size PngReader::size() const {
+  return {static_cast<int>(state_->output.width), static_cast<int>(state_->output.height)};
+}
+
+PixelFormat PngReader::format() const { return state_->output.format; }
+
+std::vector<Rgba> PngReader::palette() const {
+  std::vector<Rgba> palette;
+  png_colorp colours = nullptr;
+  int colourCount = 0;
+  png_get_PLTE(state_->handles.png, state_->handles.info, &colours, &colourCount);
+  png_bytep alphas = nullptr;
+  int alphaCount = 0;
+  png_get_tRNS(state_->handles.png, state_->handles.info, &alphas, &alphaCount, nullptr);
+  for (int i = 0; i < colourCount; ++i)
+    palette.push_back({colours[i].red, colours[i].green, colours[i].blue,
+                       static_cast<std::uint8_t>(i < alphaCount ? alphas[i] : 255)});
+  return palette;
+}
+
+bool PngReader::interlaced() const {
+  return png_get_interlace_type(state_->handles.png, state_->handles.info) != PNG_INTERLACE_NONE;
+}
+
+bool PngReader::animated() const {
+  const Bytes bytes = state_->reader.bytes;
+  for (std::size_t at = kSignatureSize; at <= bytes.size() && bytes.size() - at >= 12;) {
+    const std::uint32_t length = bigEndian32(&bytes[at]);
+    const std::string_view type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+    if (type == "acTL") return true;
+    if (type == "IDAT" || length > bytes.size() - at - 12) return false;
+    at += 12 + length;
   }
-  std::vector<png_bytep> rows(output.height);
-  for (png_uint_32 y = 0; y < output.height; ++y) rows[y] = frame.row(static_cast<int>(y));
-  if (!readPixels(handles.png, rows.data())) throw DecodeError(std::string("invalid PNG: ") + reader.message);
+  return false;
+}
 
+std::vector<std::uint8_t> PngReader::exif() const {
+  std::vector<std::uint8_t> exif;
+  png_bytep data = nullptr;
+  png_uint_32 size = 0;
+  if (png_get_eXIf_1(state_->handles.png, state_->handles.info, &size, &data) != 0) exif.assign(data, data + size);
+  dropExifPrefix(exif);
+  return exif;
+}
+
+std::vector<std::uint8_t> PngReader::icc() const {
   png_charp name = nullptr;
   int compression = 0;
   png_bytep profile = nullptr;
   png_uint_32 profileSize = 0;
-  if (png_get_iCCP(handles.png, handles.info, &name, &compression, &profile, &profileSize) != 0)
-    image.icc.assign(profile, profile + profileSize);
-  png_bytep exif = nullptr;
-  png_uint_32 exifSize = 0;
-  if (png_get_eXIf_1(handles.png, handles.info, &exifSize, &exif) != 0) image.exif.assign(exif, exif + exifSize);
-  dropExifPrefix(image.exif);
+  if (png_get_iCCP(state_->handles.png, state_->handles.info, &name, &compression, &profile, &profileSize) == 0)
+    return {};
+  return {profile, profile + profileSize};
+}
+
+void PngReader::readRow(std::uint8_t* destination) {
+  if (!readOneRow(state_->handles.png, destination))
+    throw DecodeError(std::string("invalid PNG: ") + state_->reader.message);
+}
+
+void PngReader::readImage(std::uint8_t** rows) {
+  if (!readPixels(state_->handles.png, rows)) throw DecodeError(std::string("invalid PNG: ") + state_->reader.message);
+}
+
+namespace {
+
+Image decodeStill(Bytes bytes) {
+  PngReader reader(bytes);
+  const Size size = reader.size();
+  Frame frame = Frame::allocate(size.width, size.height, reader.format());
+  if (frame.format == PixelFormat::Indexed8) frame.palette = reader.palette();
+  std::vector<std::uint8_t*> rows(static_cast<std::size_t>(size.height));
+  for (int y = 0; y < size.height; ++y) rows[static_cast<std::size_t>(y)] = frame.row(y);
+  reader.readImage(rows.data());
+
+  Image image;
+  image.icc = reader.icc();
+  image.exif = reader.exif();
   image.frames.push_back(std::move(frame));
   return image;
 }
 
 // ---- the chunk list and animation -------------------------------------------------------------
-
-std::uint32_t bigEndian32(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
-         static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
-}
 
 std::uint16_t bigEndian16(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]); }
 

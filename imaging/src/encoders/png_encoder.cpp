@@ -1,12 +1,12 @@
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include "encoders/frame_sink.h"
 #include "imaging/encode.h"
@@ -17,7 +17,9 @@ namespace imaging {
 
 namespace {
 
-constexpr int kCompressionLevel = 6;
+// libdeflate's level 7 writes the photos of our PNG benchmark each smaller than zlib's level 6 did,
+// in about half its time; level 6 is faster still but left some files larger.
+constexpr int kCompressionLevel = 7;
 constexpr std::size_t kMaxChunkData = 256 * 1024;
 
 enum ColourType : std::uint8_t { kGray = 0, kRgb = 2, kPalette = 3, kGrayAlpha = 4, kRgba = 6 };
@@ -85,6 +87,14 @@ class PngWriter {
   void rewriteChunk(std::size_t at, std::span<const std::uint8_t> data) { rewritePngChunkData(bytes_, at, data); }
 
   std::size_t size() const { return bytes_.size(); }
+
+  // Room for `more` bytes: a large frame's chunks then never pass through a buffer being doubled.
+  // Growth stays geometric, so an animation's many frames are not copied again for each.
+  void reserve(std::size_t more) {
+    if (bytes_.capacity() - bytes_.size() < more)
+      bytes_.reserve(std::max(bytes_.size() + more, bytes_.capacity() + bytes_.capacity() / 2));
+  }
+
   std::uint32_t nextSequence() { return sequence_++; }
   std::vector<std::uint8_t> take() { return std::move(bytes_); }
 
@@ -93,13 +103,24 @@ class PngWriter {
   std::uint32_t sequence_ = 0;
 };
 
-std::vector<std::uint8_t> deflateAll(const std::vector<std::uint8_t>& data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::vector<std::uint8_t> out(size);
-  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), kCompressionLevel) != Z_OK)
-    throw EncodeError("PNG: compression failed");
-  out.resize(size);
-  return out;
+// A zlib stream in a buffer of its worst-case size: only the `size` bytes written touch memory.
+struct ZlibStream {
+  std::unique_ptr<std::uint8_t[]> buffer;
+  std::size_t size = 0;
+  std::span<const std::uint8_t> bytes() const { return {buffer.get(), size}; }
+};
+
+// One zlib stream of the whole data: libdeflate compresses only whole buffers, and does so much
+// faster than zlib at the same size.
+ZlibStream zlibStream(std::span<const std::uint8_t> data) {
+  const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+      libdeflate_alloc_compressor(kCompressionLevel), libdeflate_free_compressor);
+  if (compressor == nullptr) throw std::bad_alloc();
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), data.size());
+  ZlibStream stream{std::make_unique_for_overwrite<std::uint8_t[]>(bound), 0};
+  stream.size = libdeflate_zlib_compress(compressor.get(), data.data(), data.size(), stream.buffer.get(), bound);
+  if (stream.size == 0) throw EncodeError("PNG: compression failed");
+  return stream;
 }
 
 std::uint8_t paeth(std::uint8_t left, std::uint8_t up, std::uint8_t upLeft) {
@@ -141,39 +162,38 @@ Region changedRegion(const Frame& previous, const Frame& frame) {
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
-// Streams one frame's Paeth-filtered rows through zlib into IDAT chunks, or fdAT chunks that
-// start with their sequence number.
+// One frame's Paeth-filtered rows compressed into IDAT chunks, or fdAT chunks that start with
+// their sequence number.
 class FrameDataWriter {
  public:
   enum class Kind { Idat, Fdat };
 
-  FrameDataWriter(PngWriter& png, Kind kind) : png_(png), kind_(kind) {
-    if (deflateInit(&stream_, kCompressionLevel) != Z_OK) throw EncodeError("PNG: compression failed");
-  }
-  ~FrameDataWriter() { deflateEnd(&stream_); }
-  FrameDataWriter(const FrameDataWriter&) = delete;
-  FrameDataWriter& operator=(const FrameDataWriter&) = delete;
+  FrameDataWriter(PngWriter& png, Kind kind) : png_(png), kind_(kind) {}
 
   void writeFrame(const Frame& frame, const Region& region, int bitDepth) {
     const std::size_t pixelBytes = static_cast<std::size_t>(bytesPerPixel(frame.format));
     const std::size_t stride = static_cast<std::size_t>(region.width) * pixelBytes;
     std::vector<std::uint8_t> previous(stride, 0);
     std::vector<std::uint8_t> current(stride);
-    std::vector<std::uint8_t> filtered(stride + 1);
-    filtered[0] = 4;  // Paeth
+    std::vector<std::uint8_t> filtered((stride + 1) * static_cast<std::size_t>(region.height));
     for (int y = region.y; y < region.y + region.height; ++y) {
       std::memcpy(current.data(), frame.row(y) + static_cast<std::size_t>(region.x) * pixelBytes, stride);
       if (bitDepth == 16) toBigEndian16(current);
+      std::uint8_t* out = filtered.data() + static_cast<std::size_t>(y - region.y) * (stride + 1);
+      out[0] = 4;  // Paeth
       for (std::size_t i = 0; i < stride; ++i) {
         const std::uint8_t left = i >= pixelBytes ? current[i - pixelBytes] : 0;
         const std::uint8_t upLeft = i >= pixelBytes ? previous[i - pixelBytes] : 0;
-        filtered[i + 1] = static_cast<std::uint8_t>(current[i] - paeth(left, previous[i], upLeft));
+        out[i + 1] = static_cast<std::uint8_t>(current[i] - paeth(left, previous[i], upLeft));
       }
-      feed(filtered.data(), filtered.size(), Z_NO_FLUSH);
       std::swap(previous, current);
     }
-    feed(nullptr, 0, Z_FINISH);
-    flushChunk();
+    const ZlibStream stream = zlibStream(filtered);
+    std::vector<std::uint8_t>().swap(filtered);  // freed before the chunks take as much again
+    constexpr std::size_t kChunkOverhead = 16;  // length, type, CRC and an fdAT's sequence number
+    png_.reserve(stream.size + (stream.size / kMaxChunkData + 1) * kChunkOverhead);
+    for (std::size_t at = 0; at < stream.size; at += kMaxChunkData)
+      writeChunk(stream.bytes().subspan(at, std::min(kMaxChunkData, stream.size - at)));
   }
 
  private:
@@ -186,39 +206,20 @@ class FrameDataWriter {
     }
   }
 
-  void feed(const std::uint8_t* data, std::size_t size, int flush) {
-    stream_.next_in = const_cast<Bytef*>(data);
-    stream_.avail_in = static_cast<uInt>(size);
-    std::array<std::uint8_t, 64 * 1024> out;
-    int status = Z_OK;
-    do {
-      stream_.next_out = out.data();
-      stream_.avail_out = static_cast<uInt>(out.size());
-      status = deflate(&stream_, flush);
-      if (status == Z_STREAM_ERROR) throw EncodeError("PNG: compression failed");
-      pending_.insert(pending_.end(), out.data(), out.data() + (out.size() - stream_.avail_out));
-      if (pending_.size() >= kMaxChunkData) flushChunk();
-    } while (stream_.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
-  }
-
-  void flushChunk() {
-    if (pending_.empty()) return;
+  void writeChunk(std::span<const std::uint8_t> data) {
     if (kind_ == Kind::Idat) {
-      png_.chunk("IDAT", pending_);
-    } else {
-      std::vector<std::uint8_t> data;
-      data.reserve(pending_.size() + 4);
-      putU32(data, png_.nextSequence());
-      data.insert(data.end(), pending_.begin(), pending_.end());
-      png_.chunk("fdAT", data);
+      png_.chunk("IDAT", data);
+      return;
     }
-    pending_.clear();
+    std::vector<std::uint8_t> sequenced;
+    sequenced.reserve(data.size() + 4);
+    putU32(sequenced, png_.nextSequence());
+    sequenced.insert(sequenced.end(), data.begin(), data.end());
+    png_.chunk("fdAT", sequenced);
   }
 
   PngWriter& png_;
   Kind kind_;
-  z_stream stream_{};
-  std::vector<std::uint8_t> pending_;
 };
 
 // The delay as a fraction that fits the fcTL fields.
@@ -254,8 +255,8 @@ void writeHeader(PngWriter& png, const Image& header, Size size, const Layout& l
     static constexpr char kName[] = "ICC Profile";
     std::vector<std::uint8_t> data(kName, kName + sizeof kName);  // keeps the terminating zero
     data.push_back(0);                                             // compression method: deflate
-    const std::vector<std::uint8_t> compressed = deflateAll(header.icc);
-    data.insert(data.end(), compressed.begin(), compressed.end());
+    const ZlibStream compressed = zlibStream(header.icc);
+    data.insert(data.end(), compressed.bytes().begin(), compressed.bytes().end());
     png.chunk("iCCP", data);
   }
   if (layout.colourType == kPalette) {
