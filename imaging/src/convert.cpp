@@ -309,11 +309,19 @@ void releaseFreedMemory() {
 #endif
 }
 
-// A target frame, its encoded form and the encoder's own buffers.
-std::uint64_t outputBytes(Size target) {
-  constexpr std::uint64_t kBytesPerTargetPixel = 4;
+// A target frame, its encoded form and the encoder's own buffers: PNG keeps the filtered rows
+// besides, x265 and aom their reference pictures.
+std::uint64_t outputBytes(Size target, const EncodeOptions& options) {
+  const std::uint64_t bytesPerTargetPixel = [&] {
+    switch (options.format) {
+      case OutputFormat::Png: return 9;
+      case OutputFormat::Heic:
+      case OutputFormat::Avif: return 12;
+      default: return 4;
+    }
+  }();
   constexpr std::uint64_t kEncoderBuffers = std::uint64_t{1} << 20;
-  return static_cast<std::uint64_t>(target.width) * static_cast<std::uint64_t>(target.height) * kBytesPerTargetPixel +
+  return static_cast<std::uint64_t>(target.width) * static_cast<std::uint64_t>(target.height) * bytesPerTargetPixel +
          kEncoderBuffers;
 }
 
@@ -325,7 +333,8 @@ std::uint64_t decodedBytesPerPixel(Bytes head) {
 
 }  // namespace
 
-std::optional<std::uint64_t> workingBytes(Bytes head, const std::function<Size(Size)>& chooseTarget) {
+std::optional<std::uint64_t> workingBytes(Bytes head, const std::function<Size(Size)>& chooseTarget,
+                                          const EncodeOptions& options) {
   try {
     if (codecs::sniffJpeg(head)) {
       const codecs::JpegReader reader(head);
@@ -333,13 +342,16 @@ std::optional<std::uint64_t> workingBytes(Bytes head, const std::function<Size(S
       const std::uint64_t rowBatches =
           static_cast<std::uint64_t>(stored.width) * 3 * 2 * kBatchRows * (kBatchesInFlight + 2);
       return reader.heldCoefficientBytes() + rowBatches +
-             outputBytes(chooseTarget(orientedSize(stored, reader.orientation())));
+             outputBytes(chooseTarget(orientedSize(stored, reader.orientation())), options);
     }
     const std::optional<Size> size = probeSize(head);
     if (!size) return std::nullopt;
+    if (codecs::sniffPng(head))
+      if (const std::optional<std::uint64_t> rows = streamedPngRowBytes(head))
+        return *rows + outputBytes(chooseTarget(*size), options);
     return static_cast<std::uint64_t>(size->width) * static_cast<std::uint64_t>(size->height) *
                decodedBytesPerPixel(head) +
-           outputBytes(chooseTarget(*size));
+           outputBytes(chooseTarget(*size), options);
   } catch (const DecodeError&) {
     return std::nullopt;
   }

@@ -57,6 +57,18 @@ Frame resampledRows(codecs::PngReader& reader, Size target) {
 
 }  // namespace
 
+std::optional<std::uint64_t> streamedPngRowBytes(Bytes head) {
+  try {
+    const codecs::PngReader reader(head);
+    if (!streams(reader, reader.exif())) return std::nullopt;
+    // A row as read and as narrowed, and the narrowed rows the vertical pass keeps: a few dozen.
+    constexpr std::uint64_t kRowsHeld = 64;
+    return static_cast<std::uint64_t>(reader.size().width) * bytesPerPixel(reader.format()) * kRowsHeld;
+  } catch (const DecodeError&) {
+    return std::nullopt;
+  }
+}
+
 std::optional<Converted> convertPngStreamed(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
                                             const EncodeOptions& options, SameSize sameSize) {
   codecs::PngReader reader(bytes);

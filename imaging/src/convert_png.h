@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -12,5 +13,9 @@ namespace imaging {
 // whole decode.
 std::optional<Converted> convertPngStreamed(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
                                             const EncodeOptions& options, SameSize sameSize);
+
+// What convertPngStreamed holds for the source rows of a PNG that starts with `head`; nothing
+// when the file takes the whole decode or its header does not end within `head`.
+std::optional<std::uint64_t> streamedPngRowBytes(Bytes head);
 
 }  // namespace imaging

@@ -26,8 +26,9 @@ std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& c
                                  const EncodeOptions& options, SameSize sameSize = SameSize::skip);
 
 // About how many bytes convert() of a file that starts with `head` holds at its peak, besides the
-// file's bytes, judged from the header alone (pixels decoded at 8 bits per sample); nothing when no
-// decoder accepts the head, the format has no probe, or its header does not end within `head`.
-std::optional<std::uint64_t> workingBytes(Bytes head, const std::function<Size(Size)>& chooseTarget);
+// file's bytes, judged from the header alone; nothing when no decoder accepts the head, the format
+// has no probe, or its header does not end within `head`.
+std::optional<std::uint64_t> workingBytes(Bytes head, const std::function<Size(Size)>& chooseTarget,
+                                          const EncodeOptions& options);
 
 }  // namespace imaging

@@ -268,7 +268,8 @@ std::uint64_t memoryCostOf(const std::string& path, const ResizeOptions& options
   try {
     imaging::Size target;
     const std::optional<std::uint64_t> working =
-        imaging::workingBytes(head, targetChooser(options, options.writeMode == WriteMode::dryRun, target));
+        imaging::workingBytes(head, targetChooser(options, options.writeMode == WriteMode::dryRun, target),
+                              {encoderFor(options, mornel::asciiLower(extensionOf(path))), 90});
     if (working) return fileBytes + *working;
   } catch (...) {
   }
@@ -294,7 +295,6 @@ class Pipeline {
     if (files_.empty()) return {};
     const std::size_t threads =
         std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::min(kMostFilesInFlight, files_.size()));
-    lookahead_ = 2 * threads;
     std::vector<std::jthread> workers;
     std::vector<ResizeOutcome> outcomes;
     try {
@@ -324,8 +324,7 @@ class Pipeline {
       for (;;) {
         std::size_t index = 0;
         {
-          std::unique_lock lock(mutex_);
-          changed_.wait(lock, [&] { return closed() || nextClaimed_ >= files_.size() || nextClaimed_ < nextNamed_ + lookahead_; });
+          std::lock_guard lock(mutex_);
           if (closed() || nextClaimed_ >= files_.size()) return;
           index = nextClaimed_++;
         }
@@ -370,7 +369,6 @@ class Pipeline {
       outcomes.push_back(finishFile(std::move(prepared), planned));
       std::lock_guard lock(mutex_);
       inFlight_ -= held_[index];
-      nextNamed_ = index + 1;
       if (control_.onFileDone) control_.onFileDone(outcomes.size(), files_.size());
       changed_.notify_all();
     }
@@ -391,7 +389,6 @@ class Pipeline {
   const std::vector<std::string>& files_;
   const ResizeOptions& options_;
   const RunControl& control_;
-  std::size_t lookahead_ = 1;
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -399,7 +396,6 @@ class Pipeline {
   bool named_ = false;
   std::size_t nextClaimed_ = 0;
   std::size_t nextStarted_ = 0;
-  std::size_t nextNamed_ = 0;
   std::uint64_t inFlight_ = 0;
   std::vector<std::optional<PreparedFile>> prepared_;
   std::vector<std::uint64_t> held_;  // of each file's cost, what its output holds until it is written
