@@ -252,26 +252,35 @@ ResizeOutcome finishFile(PreparedFile prepared, PlannedNames& planned) {
 // flight can be kept within a budget. A file that cannot be read costs nothing (it fails at once);
 // one whose header says nothing costs the whole budget, so it runs alone.
 std::uint64_t memoryCostOf(const std::string& path, const ResizeOptions& options, std::uint64_t wholeBudget) {
+  // Most headers end within the first MiB. Some photos carry megabytes of metadata first, and
+  // libheif reads a file only when all of it is there: those are read further, up to a point.
   constexpr std::size_t kHeadBytes = std::size_t{1} << 20;
-  std::vector<std::uint8_t> head;
+  constexpr std::size_t kLongestHeadBytes = std::size_t{16} << 20;
   std::uintmax_t fileBytes = 0;
+  std::ifstream in;
   try {
     const fs::path input = pathFromUtf8(path);
     fileBytes = fs::file_size(input);
-    std::ifstream in(input, std::ios::binary);
-    head.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(fileBytes, kHeadBytes)));
-    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    if (static_cast<std::size_t>(in.gcount()) != head.size()) return 0;
+    in.open(input, std::ios::binary);
   } catch (...) {
     return 0;
   }
-  try {
-    imaging::Size target;
-    const std::optional<std::uint64_t> working =
-        imaging::workingBytes(head, targetChooser(options, options.writeMode == WriteMode::dryRun, target),
-                              {encoderFor(options, mornel::asciiLower(extensionOf(path))), 90});
-    if (working) return fileBytes + *working;
-  } catch (...) {
+  imaging::Size target;
+  const auto chooseTarget = targetChooser(options, options.writeMode == WriteMode::dryRun, target);
+  const imaging::EncodeOptions encoding{encoderFor(options, mornel::asciiLower(extensionOf(path))), 90};
+  std::vector<std::uint8_t> head;
+  for (std::size_t headBytes = kHeadBytes; headBytes <= kLongestHeadBytes; headBytes *= 4) {
+    const std::size_t read = head.size();
+    head.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(fileBytes, headBytes)));
+    in.read(reinterpret_cast<char*>(head.data() + read), static_cast<std::streamsize>(head.size() - read));
+    if (static_cast<std::size_t>(in.gcount()) != head.size() - read) return 0;
+    try {
+      if (const std::optional<std::uint64_t> working = imaging::workingBytes(head, chooseTarget, encoding))
+        return fileBytes + *working;
+    } catch (...) {
+      break;
+    }
+    if (head.size() == fileBytes) break;
   }
   return wholeBudget;
 }
