@@ -43,7 +43,7 @@ wanted() { [[ ",$only," == *",$1,"* ]]; }
 scripts/setup.sh build bench
 if [[ -z "$build" ]]; then
   build=build/bench
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPHOTO_SCALER_BENCH=ON -DPHOTO_SCALER_TESTS=OFF >/dev/null
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPHOTO_SCALER_BENCH=ON -DPHOTO_SCALER_TESTS=OFF >/dev/null
 fi
 targets=(convert_files resample_bench photo_scaler_cli)
 wanted anim && targets+=(make_animation)
@@ -126,6 +126,15 @@ measure() {
   tool_names=() tool_commands=()
 }
 
+# same_outputs WORKLOAD: whether the command-line tool (the first tool) wrote byte for byte what our
+# engine wrote one file at a time (the second), file by file in name order.
+same_outputs() {
+  local ours=("$work/out/$1/0"/*) single=("$work/out/$1/1"/*) i verdict="identical"
+  [[ ${#ours[@]} -eq ${#single[@]} ]] || verdict="DIFFERENT (file counts)"
+  for i in "${!ours[@]}"; do cmp -s "${ours[$i]}" "${single[$i]:-/dev/null}" || verdict="DIFFERENT (${ours[$i]##*/})"; done
+  echo "  $1: photo_scaler_cli's ${#ours[@]} outputs against one file at a time: $verdict" >>"$work/identical"
+}
+
 magick_tools() {  # magick_tools RESIZE EXTENSION OPTIONS
   [[ $quick -eq 0 ]] || return 0
   tool "ImageMagick" "for f; do convert \"\$f\" -filter Catrom -resize $1 $3 \"\$out/\$(basename \"\${f%.*}\").$2\"; done"
@@ -155,6 +164,7 @@ photo_jobs() {
   magick_tools "$2x" jpg "-quality 90 -sampling-factor 1x1"
   pillow_tools "$2" jpg
   measure "$1" "${photos_used[@]}"
+  same_outputs "$1"
 }
 
 echo
@@ -173,6 +183,7 @@ if wanted C; then
   magick_tools 1920x png ""
   pillow_tools 1920 png
   measure C "${pngs[@]}"
+  same_outputs C
 fi
 
 if wanted heic; then
@@ -211,7 +222,7 @@ titles = {
     "B": "B: the same photos to width 400",
     "C": "C: 10 of them as PNG to width 1920, PNG",
     "heic": "HEIC: the photos as HEIC to width 1920 as JPEG",
-    "anim": "Animation: a 400-frame 1920x1080 GIF halved",
+    "anim": "Animation: a 400-frame 1920x1080 GIF halved (target: peak RSS under 200 MB)",
 }
 targets = {"A": (0.6, 0.5), "B": (0.6, 0.5), "C": (0.8, 1.0), "heic": (0.8, 0.5)}
 ours = "photo_scaler_cli"
@@ -274,6 +285,8 @@ if drawn == ["A", "B", "C"]:
     figure.savefig(chart)
     print("Chart: " + chart)
 PY
+
+[[ -f "$work/identical" ]] && cat "$work/identical" && echo
 
 # psnr_of WIDTH BAR: our resampling (same pipeline, written losslessly) against Pillow's BICUBIC of
 # the full decode.
