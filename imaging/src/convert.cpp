@@ -14,6 +14,7 @@
 #include "codecs/jpeg.h"
 #include "codecs/webp.h"
 #include "convert_animation.h"
+#include "convert_heif.h"
 #include "convert_png.h"
 #include "encoders/jpeg_writer.h"
 #include "exif.h"
@@ -372,6 +373,11 @@ std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& c
       return converted;
   if (codecs::sniffPng(bytes))
     if (std::optional<Converted> converted = convertPngStreamed(bytes, chooseTarget, options, sameSize)) {
+      releaseFreedMemory();
+      return converted;
+    }
+  if (codecs::sniffHeif(bytes) || codecs::sniffAvif(bytes))
+    if (std::optional<Converted> converted = convertHeif(bytes, chooseTarget, options, sameSize)) {
       releaseFreedMemory();
       return converted;
     }

@@ -7,8 +7,8 @@
 #include "codecs/bytes.h"
 #include "codecs/decoders.h"
 #include "codecs/exif_payload.h"
+#include "codecs/heif.h"
 #include "exif.h"
-#include "heif_library.h"
 
 namespace imaging::codecs {
 
@@ -49,29 +49,6 @@ void check(heif_error error, const char* format) {
   throw DecodeError(std::string("invalid ") + format + ": " + (error.message ? error.message : "unreadable file"));
 }
 
-struct Opened {
-  heif::Context context;
-  heif::Handle primary;
-};
-
-// Reads the boxes and checks the primary image's sizes, before and after its transformations,
-// against the pixel limit; nothing is decoded yet.
-Opened open(Bytes bytes, const char* format) {
-  Opened opened{heif::newContext(), nullptr};
-  check(heif_context_read_from_memory_without_copy(opened.context.get(), bytes.data(), bytes.size(), nullptr), format);
-  heif_image_handle* handle = nullptr;
-  check(heif_context_get_primary_image_handle(opened.context.get(), &handle), format);
-  opened.primary.reset(handle);
-  checkPixelLimit(static_cast<std::uint64_t>(std::max(heif_image_handle_get_width(handle), 0)),
-                  static_cast<std::uint64_t>(std::max(heif_image_handle_get_height(handle), 0)), format);
-  const int storedWidth = heif_image_handle_get_ispe_width(handle);
-  const int storedHeight = heif_image_handle_get_ispe_height(handle);
-  if (storedWidth > 0 || storedHeight > 0)
-    checkPixelLimit(static_cast<std::uint64_t>(std::max(storedWidth, 0)),
-                    static_cast<std::uint64_t>(std::max(storedHeight, 0)), format);
-  return opened;
-}
-
 // The TIFF structure of the primary image's first EXIF block. The block starts with the offset
 // of the TIFF header; some writers also keep the JPEG segment's "Exif\0\0" before it.
 std::vector<std::uint8_t> exifOf(const heif_image_handle* handle) {
@@ -104,54 +81,94 @@ void copyWidened(const std::uint8_t* source, int bits, std::uint16_t* target, st
   }
 }
 
-Frame decodePrimary(const heif_image_handle* handle, const char* format) {
-  const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
-  const bool wide = heif_image_handle_get_luma_bits_per_pixel(handle) > 8;
-  // Rgba16 is the one 16-bit colour format, so deep pictures come with an opaque alpha if need be.
-  const PixelFormat pixelFormat = wide ? PixelFormat::Rgba16 : alpha ? PixelFormat::Rgba8 : PixelFormat::Rgb8;
-  const heif_chroma chroma = wide    ? heif_chroma_interleaved_RRGGBBAA_LE
-                             : alpha ? heif_chroma_interleaved_RGBA
-                                     : heif_chroma_interleaved_RGB;
-  checkDecodedBudget(1, heif_image_handle_get_width(handle), heif_image_handle_get_height(handle), pixelFormat, format);
-
-  heif::DecodingOptions options(heif_decoding_options_alloc());
-  if (!options) throw std::bad_alloc();
-  heif_image* decoded = nullptr;
-  check(heif_decode_image(handle, &decoded, heif_colorspace_RGB, chroma, options.get()), format);
-  const heif::Picture picture(decoded);
-
-  const int width = heif_image_get_width(decoded, heif_channel_interleaved);
-  const int height = heif_image_get_height(decoded, heif_channel_interleaved);
-  int stride = 0;
-  const std::uint8_t* plane = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
-  if (plane == nullptr || width <= 0 || height <= 0) throw DecodeError(std::string("invalid ") + format + ": no pixels decoded");
-  Frame frame = Frame::allocate(width, height, pixelFormat);
-  if (static_cast<std::size_t>(stride) < frame.stride()) throw DecodeError(std::string("invalid ") + format + ": short rows");
-  const int bits = heif_image_get_bits_per_pixel_range(decoded, heif_channel_interleaved);
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* source = plane + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
-    if (wide)
-      copyWidened(source, std::clamp(bits, 9, 16), reinterpret_cast<std::uint16_t*>(frame.row(y)),
-                  static_cast<std::size_t>(width) * 4);
-    else
-      std::copy(source, source + frame.stride(), frame.row(y));
-  }
-  return frame;
-}
-
-// The file's own transformations (crop, rotation, mirror) are applied by libheif; the EXIF
-// orientation only echoes them, so it is removed rather than applied a second time.
 std::optional<Image> decodeFile(Bytes bytes, const char* format) {
-  const Opened opened = open(bytes, format);
+  const HeifReader reader(bytes, format);
   Image image;
-  image.frames.push_back(decodePrimary(opened.primary.get(), format));
-  image.exif = exifOf(opened.primary.get());
-  removeExifOrientation(image.exif);
-  image.icc = iccOf(opened.primary.get());
+  image.frames.push_back(reader.decodeFrame());
+  image.exif = reader.exif();
+  image.icc = reader.icc();
   return image;
 }
 
 }  // namespace
+
+HeifPlane::HeifPlane(heif::Picture picture, PixelFormat pixelFormat, const char* format) : picture_(std::move(picture)) {
+  const heif_image* image = picture_.get();
+  size_ = {heif_image_get_width(image, heif_channel_interleaved), heif_image_get_height(image, heif_channel_interleaved)};
+  int stride = 0;
+  pixels_ = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+  if (pixels_ == nullptr || size_.width <= 0 || size_.height <= 0 || stride <= 0)
+    throw DecodeError(std::string("invalid ") + format + ": no pixels decoded");
+  stride_ = static_cast<std::size_t>(stride);
+  if (stride_ < static_cast<std::size_t>(size_.width) * bytesPerPixel(pixelFormat))
+    throw DecodeError(std::string("invalid ") + format + ": short rows");
+  bits_ = heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved);
+}
+
+// Reads the boxes and checks the primary image's sizes, before and after its transformations,
+// against the pixel limit; nothing is decoded yet.
+HeifReader::HeifReader(Bytes bytes, const char* format) : context_(heif::newContext()), format_(format) {
+  check(heif_context_read_from_memory_without_copy(context_.get(), bytes.data(), bytes.size(), nullptr), format);
+  heif_image_handle* handle = nullptr;
+  check(heif_context_get_primary_image_handle(context_.get(), &handle), format);
+  primary_.reset(handle);
+  checkPixelLimit(static_cast<std::uint64_t>(std::max(heif_image_handle_get_width(handle), 0)),
+                  static_cast<std::uint64_t>(std::max(heif_image_handle_get_height(handle), 0)), format);
+  const int storedWidth = heif_image_handle_get_ispe_width(handle);
+  const int storedHeight = heif_image_handle_get_ispe_height(handle);
+  if (storedWidth > 0 || storedHeight > 0)
+    checkPixelLimit(static_cast<std::uint64_t>(std::max(storedWidth, 0)),
+                    static_cast<std::uint64_t>(std::max(storedHeight, 0)), format);
+}
+
+Size HeifReader::size() const {
+  return {heif_image_handle_get_width(primary_.get()), heif_image_handle_get_height(primary_.get())};
+}
+
+PixelFormat HeifReader::format() const {
+  if (heif_image_handle_get_luma_bits_per_pixel(primary_.get()) > 8) return PixelFormat::Rgba16;
+  return heif_image_handle_has_alpha_channel(primary_.get()) != 0 ? PixelFormat::Rgba8 : PixelFormat::Rgb8;
+}
+
+std::vector<std::uint8_t> HeifReader::exif() const {
+  std::vector<std::uint8_t> exif = exifOf(primary_.get());
+  removeExifOrientation(exif);
+  return exif;
+}
+
+std::vector<std::uint8_t> HeifReader::icc() const { return iccOf(primary_.get()); }
+
+HeifPlane HeifReader::decode() const {
+  const PixelFormat pixelFormat = format();
+  const heif_chroma chroma = pixelFormat == PixelFormat::Rgba16  ? heif_chroma_interleaved_RRGGBBAA_LE
+                             : pixelFormat == PixelFormat::Rgba8 ? heif_chroma_interleaved_RGBA
+                                                                 : heif_chroma_interleaved_RGB;
+  const Size upright = size();
+  checkDecodedBudget(1, upright.width, upright.height, pixelFormat, format_);
+
+  heif::DecodingOptions options(heif_decoding_options_alloc());
+  if (!options) throw std::bad_alloc();
+  heif_image* decoded = nullptr;
+  check(heif_decode_image(primary_.get(), &decoded, heif_colorspace_RGB, chroma, options.get()), format_);
+  return HeifPlane(heif::Picture(decoded), pixelFormat, format_);
+}
+
+Frame HeifReader::decodeFrame() const {
+  const HeifPlane plane = decode();
+  const PixelFormat pixelFormat = format();
+  Frame frame = Frame::allocate(plane.size().width, plane.size().height, pixelFormat);
+  for (int y = 0; y < frame.height; ++y) {
+    if (pixelFormat == PixelFormat::Rgba16)
+      widenRow(plane, y, reinterpret_cast<std::uint16_t*>(frame.row(y)));
+    else
+      std::copy(plane.row(y), plane.row(y) + frame.stride(), frame.row(y));
+  }
+  return frame;
+}
+
+void widenRow(const HeifPlane& plane, int y, std::uint16_t* target) {
+  copyWidened(plane.row(y), std::clamp(plane.bits(), 9, 16), target, static_cast<std::size_t>(plane.size().width) * 4);
+}
 
 bool sniffAvif(Bytes bytes) { return hasAny(brands(bytes), kAvifBrands); }
 
@@ -166,9 +183,6 @@ std::optional<Image> decodeAvif(Bytes bytes) { return decodeFile(bytes, "AVIF");
 
 // libheif reads a file only when every item's data lies within the bytes, so a head shorter than
 // the file gives nothing and the caller reads on.
-std::optional<Size> probeHeif(Bytes head) {
-  const Opened opened = open(head, "HEIF");
-  return Size{heif_image_handle_get_width(opened.primary.get()), heif_image_handle_get_height(opened.primary.get())};
-}
+std::optional<Size> probeHeif(Bytes head) { return HeifReader(head, "HEIF").size(); }
 
 }  // namespace imaging::codecs

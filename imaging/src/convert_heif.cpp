@@ -1,0 +1,81 @@
+#include "convert_heif.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "codecs/decoders.h"
+#include "codecs/heif.h"
+#include "resample_rows.h"
+
+namespace imaging {
+
+namespace {
+
+// The decoder table's row for the bytes, when it is one of the two libheif reads; its name is the
+// format errors are reported in.
+const char* heifFormat(Bytes bytes) {
+  for (const Decoder& decoder : decoders())
+    if (decoder.sniff(bytes))
+      return decoder.decode == codecs::decodeHeif ? "HEIF" : decoder.decode == codecs::decodeAvif ? "AVIF" : nullptr;
+  return nullptr;
+}
+
+// Deep rows are widened one at a time into a row of our own, as the whole decode widens them.
+Frame resampledRows(const codecs::HeifPlane& plane, PixelFormat format, Size target) {
+  Frame result = Frame::allocate(target.width, target.height, format);
+  const auto resampler = makeRowResampler(plane.size(), target, format, {0, target.height});
+  const RowRange wanted = resampler->sourceRows();
+  std::vector<std::uint8_t> widened(format == PixelFormat::Rgba16 ? static_cast<std::size_t>(plane.size().width) *
+                                                                        bytesPerPixel(format)
+                                                                  : 0);
+  std::vector<std::uint8_t> intermediate(resampler->intermediateRowBytes());
+  for (int y = wanted.first; y < wanted.end; ++y) {
+    const std::uint8_t* row = plane.row(y);
+    if (!widened.empty()) {
+      codecs::widenRow(plane, y, reinterpret_cast<std::uint16_t*>(widened.data()));
+      row = widened.data();
+    }
+    resampler->horizontal(row, intermediate.data());
+    resampler->addRow(intermediate.data(), result);
+  }
+  return result;
+}
+
+}  // namespace
+
+std::optional<Converted> convertHeif(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
+                                     const EncodeOptions& options, SameSize sameSize) {
+  const char* format = heifFormat(bytes);
+  if (format == nullptr) return std::nullopt;
+  const codecs::HeifReader reader(bytes, format);
+  Converted result{reader.size(), {}, {}};
+  result.target = chooseTarget(result.source);
+  Image image;
+  image.exif = reader.exif();
+  image.icc = reader.icc();
+  if (result.target == result.source) {
+    // Nothing to resample, but the data must still decode.
+    if (sameSize == SameSize::encode) {
+      image.frames.push_back(reader.decodeFrame());
+      result.encoded = encode(image, options);
+    } else {
+      reader.decode();
+    }
+    return result;
+  }
+  if (result.target.width <= 0 || result.target.height <= 0)
+    throw std::invalid_argument("resize: target size " + std::to_string(result.target.width) + "x" +
+                                std::to_string(result.target.height) + " has no pixels");
+  {
+    // libheif's picture goes as soon as its rows are in, before the encoder needs its memory.
+    const codecs::HeifPlane plane = reader.decode();
+    if (plane.size() != result.source)
+      throw DecodeError(std::string("invalid ") + format + ": the decoded picture is not the size its header gives");
+    image.frames.push_back(resampledRows(plane, reader.format(), result.target));
+  }
+  result.encoded = encode(image, options);
+  return result;
+}
+
+}  // namespace imaging
