@@ -1,8 +1,9 @@
 #include "convert_heif.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "codecs/decoders.h"
 #include "codecs/heif.h"
@@ -21,24 +22,18 @@ const char* heifFormat(Bytes bytes) {
   return nullptr;
 }
 
-// Deep rows are widened one at a time into a row of our own, as the whole decode widens them.
-Frame resampledRows(const codecs::HeifPlane& plane, PixelFormat format, Size target) {
+// Rows are read where libheif left them; deep ones are widened a row at a time, as the whole
+// decode widens them. The target's bands are shared out among threads as resize() shares them.
+Frame resampled(const codecs::HeifPlane& plane, PixelFormat format, Size target) {
   Frame result = Frame::allocate(target.width, target.height, format);
-  const auto resampler = makeRowResampler(plane.size(), target, format, {0, target.height});
-  const RowRange wanted = resampler->sourceRows();
-  std::vector<std::uint8_t> widened(format == PixelFormat::Rgba16 ? static_cast<std::size_t>(plane.size().width) *
-                                                                        bytesPerPixel(format)
-                                                                  : 0);
-  std::vector<std::uint8_t> intermediate(resampler->intermediateRowBytes());
-  for (int y = wanted.first; y < wanted.end; ++y) {
-    const std::uint8_t* row = plane.row(y);
-    if (!widened.empty()) {
-      codecs::widenRow(plane, y, reinterpret_cast<std::uint16_t*>(widened.data()));
-      row = widened.data();
-    }
-    resampler->horizontal(row, intermediate.data());
-    resampler->addRow(intermediate.data(), result);
-  }
+  const Size source = plane.size();
+  const auto sourceRow = [&](int y, std::uint8_t* scratch) -> const std::uint8_t* {
+    if (format != PixelFormat::Rgba16) return plane.row(y);
+    codecs::widenRow(plane, y, reinterpret_cast<std::uint16_t*>(scratch));
+    return scratch;
+  };
+  resampleRows(source, sourceRow, result, {0, target.height},
+               resampleThreads(static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height)));
   return result;
 }
 
@@ -72,7 +67,7 @@ std::optional<Converted> convertHeif(Bytes bytes, const std::function<Size(Size)
     const codecs::HeifPlane plane = reader.decode();
     if (plane.size() != result.source)
       throw DecodeError(std::string("invalid ") + format + ": the decoded picture is not the size its header gives");
-    image.frames.push_back(resampledRows(plane, reader.format(), result.target));
+    image.frames.push_back(resampled(plane, reader.format(), result.target));
   }
   result.encoded = encode(image, options);
   return result;
