@@ -71,13 +71,18 @@ std::vector<std::uint8_t> iccOf(const heif_image_handle* handle) {
   return profile;
 }
 
-// Samples of more than 8 bits arrive little-endian at their own depth (0..1023 for 10 bits) and
-// are widened to the full 16-bit range.
-void copyWidened(const std::uint8_t* source, int bits, std::uint16_t* target, std::size_t samples) {
+// Samples of more than 8 bits arrive big-endian at their own depth (0..1023 for 10 bits) and are
+// widened to the full 16-bit range; a picture without alpha gets an opaque one here. libheif's
+// little-endian layout and its alpha filling each cost it another copy of the picture at its peak:
+// a 10-bit photo rose from 12 to 22 bytes a pixel.
+void copyWidened(const std::uint8_t* source, int bits, int channels, std::uint16_t* target, std::size_t pixels) {
   const std::uint32_t maximum = (std::uint32_t{1} << bits) - 1;
-  for (std::size_t i = 0; i < samples; ++i) {
-    const std::uint32_t value = std::min<std::uint32_t>(source[2 * i] | std::uint32_t{source[2 * i + 1]} << 8, maximum);
-    target[i] = static_cast<std::uint16_t>((value * 65535 + maximum / 2) / maximum);
+  for (std::size_t pixel = 0; pixel < pixels; ++pixel, target += 4) {
+    for (int channel = 0; channel < channels; ++channel, source += 2) {
+      const std::uint32_t value = std::min<std::uint32_t>(std::uint32_t{source[0]} << 8 | source[1], maximum);
+      target[channel] = static_cast<std::uint16_t>((value * 65535 + maximum / 2) / maximum);
+    }
+    if (channels == 3) target[3] = 65535;
   }
 }
 
@@ -92,7 +97,8 @@ std::optional<Image> decodeFile(Bytes bytes, const char* format) {
 
 }  // namespace
 
-HeifPlane::HeifPlane(heif::Picture picture, PixelFormat pixelFormat, const char* format) : picture_(std::move(picture)) {
+HeifPlane::HeifPlane(heif::Picture picture, int pixelBytes, const char* format)
+    : picture_(std::move(picture)), pixelBytes_(pixelBytes) {
   const heif_image* image = picture_.get();
   size_ = {heif_image_get_width(image, heif_channel_interleaved), heif_image_get_height(image, heif_channel_interleaved)};
   int stride = 0;
@@ -100,7 +106,7 @@ HeifPlane::HeifPlane(heif::Picture picture, PixelFormat pixelFormat, const char*
   if (pixels_ == nullptr || size_.width <= 0 || size_.height <= 0 || stride <= 0)
     throw DecodeError(std::string("invalid ") + format + ": no pixels decoded");
   stride_ = static_cast<std::size_t>(stride);
-  if (stride_ < static_cast<std::size_t>(size_.width) * bytesPerPixel(pixelFormat))
+  if (stride_ < static_cast<std::size_t>(size_.width) * static_cast<std::size_t>(pixelBytes))
     throw DecodeError(std::string("invalid ") + format + ": short rows");
   bits_ = heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved);
 }
@@ -140,9 +146,12 @@ std::vector<std::uint8_t> HeifReader::icc() const { return iccOf(primary_.get())
 
 HeifPlane HeifReader::decode() const {
   const PixelFormat pixelFormat = format();
-  const heif_chroma chroma = pixelFormat == PixelFormat::Rgba16  ? heif_chroma_interleaved_RRGGBBAA_LE
-                             : pixelFormat == PixelFormat::Rgba8 ? heif_chroma_interleaved_RGBA
-                                                                 : heif_chroma_interleaved_RGB;
+  const bool alpha = heif_image_handle_has_alpha_channel(primary_.get()) != 0;
+  const bool deep = pixelFormat == PixelFormat::Rgba16;
+  const heif_chroma chroma = deep    ? alpha ? heif_chroma_interleaved_RRGGBBAA_BE : heif_chroma_interleaved_RRGGBB_BE
+                             : alpha ? heif_chroma_interleaved_RGBA
+                                     : heif_chroma_interleaved_RGB;
+  const int pixelBytes = (alpha ? 4 : 3) * (deep ? 2 : 1);
   const Size upright = size();
   checkDecodedBudget(1, upright.width, upright.height, pixelFormat, format_);
 
@@ -150,7 +159,7 @@ HeifPlane HeifReader::decode() const {
   if (!options) throw std::bad_alloc();
   heif_image* decoded = nullptr;
   check(heif_decode_image(primary_.get(), &decoded, heif_colorspace_RGB, chroma, options.get()), format_);
-  return HeifPlane(heif::Picture(decoded), pixelFormat, format_);
+  return HeifPlane(heif::Picture(decoded), pixelBytes, format_);
 }
 
 Frame HeifReader::decodeFrame() const {
@@ -167,7 +176,8 @@ Frame HeifReader::decodeFrame() const {
 }
 
 void widenRow(const HeifPlane& plane, int y, std::uint16_t* target) {
-  copyWidened(plane.row(y), std::clamp(plane.bits(), 9, 16), target, static_cast<std::size_t>(plane.size().width) * 4);
+  copyWidened(plane.row(y), std::clamp(plane.bits(), 9, 16), plane.pixelBytes() / 2, target,
+              static_cast<std::size_t>(plane.size().width));
 }
 
 bool sniffAvif(Bytes bytes) { return hasAny(brands(bytes), kAvifBrands); }

@@ -10,22 +10,25 @@
 namespace imaging::codecs {
 
 // libheif's decoded picture, upright, its rows interleaved as libheif delivers them: in the
-// reader's format for 8 bits a sample, little-endian at the file's own depth for more.
+// reader's format for 8 bits a sample; for more, big-endian at the file's own depth, with alpha
+// only when the file has one.
 class HeifPlane {
  public:
-  // Throws DecodeError when libheif gave no pixels or rows too short for `pixelFormat`.
-  HeifPlane(heif::Picture picture, PixelFormat pixelFormat, const char* format);
+  // Throws DecodeError when libheif gave no pixels or rows too short for `pixelBytes` a pixel.
+  HeifPlane(heif::Picture picture, int pixelBytes, const char* format);
 
   Size size() const { return size_; }
   const std::uint8_t* row(int y) const { return pixels_ + static_cast<std::size_t>(y) * stride_; }
   // Significant bits of a sample, as libheif gives them.
   int bits() const { return bits_; }
+  int pixelBytes() const { return pixelBytes_; }
 
  private:
   heif::Picture picture_;
   const std::uint8_t* pixels_ = nullptr;
   std::size_t stride_ = 0;
   Size size_;
+  int pixelBytes_;
   int bits_ = 8;
 };
 
