@@ -22,14 +22,13 @@ const char* heifFormat(Bytes bytes) {
   return nullptr;
 }
 
-// Rows are read where libheif left them; deep ones are widened a row at a time, as the whole
-// decode widens them. The target's bands are shared out among threads as resize() shares them.
-Frame resampled(const codecs::HeifPlane& plane, PixelFormat format, Size target) {
+// Each row is made in our layout just before the resampler takes it. The target's bands are shared
+// out among threads as resize() shares them.
+Frame resampled(const codecs::DecodedHeif& decoded, PixelFormat format, Size target) {
   Frame result = Frame::allocate(target.width, target.height, format);
-  const Size source = plane.size();
+  const Size source = decoded.size();
   const auto sourceRow = [&](int y, std::uint8_t* scratch) -> const std::uint8_t* {
-    if (format != PixelFormat::Rgba16) return plane.row(y);
-    codecs::widenRow(plane, y, reinterpret_cast<std::uint16_t*>(scratch));
+    decoded.readRow(y, scratch);
     return scratch;
   };
   resampleRows(source, sourceRow, result, {0, target.height},
@@ -64,10 +63,10 @@ std::optional<Converted> convertHeif(Bytes bytes, const std::function<Size(Size)
                                 std::to_string(result.target.height) + " has no pixels");
   {
     // libheif's picture goes as soon as its rows are in, before the encoder needs its memory.
-    const codecs::HeifPlane plane = reader.decode();
-    if (plane.size() != result.source)
+    const codecs::DecodedHeif decoded = reader.decode();
+    if (decoded.size() != result.source)
       throw DecodeError(std::string("invalid ") + format + ": the decoded picture is not the size its header gives");
-    image.frames.push_back(resampled(plane, reader.format(), result.target));
+    image.frames.push_back(resampled(decoded, reader.format(), result.target));
   }
   result.encoded = encode(image, options);
   return result;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,19 +72,10 @@ std::vector<std::uint8_t> iccOf(const heif_image_handle* handle) {
   return profile;
 }
 
-// Samples of more than 8 bits arrive big-endian at their own depth (0..1023 for 10 bits) and are
-// widened to the full 16-bit range; a picture without alpha gets an opaque one here. libheif's
-// little-endian layout and its alpha filling each cost it another copy of the picture at its peak:
-// a 10-bit photo rose from 12 to 22 bytes a pixel.
-void copyWidened(const std::uint8_t* source, int bits, int channels, std::uint16_t* target, std::size_t pixels) {
-  const std::uint32_t maximum = (std::uint32_t{1} << bits) - 1;
-  for (std::size_t pixel = 0; pixel < pixels; ++pixel, target += 4) {
-    for (int channel = 0; channel < channels; ++channel, source += 2) {
-      const std::uint32_t value = std::min<std::uint32_t>(std::uint32_t{source[0]} << 8 | source[1], maximum);
-      target[channel] = static_cast<std::uint16_t>((value * 65535 + maximum / 2) / maximum);
-    }
-    if (channels == 3) target[3] = 65535;
-  }
+// Samples of more than 8 bits come at their own depth (0..1023 for 10 bits) and are widened to the
+// full 16-bit range.
+std::uint16_t widened(std::uint32_t value, std::uint32_t maximum) {
+  return static_cast<std::uint16_t>((std::min(value, maximum) * 65535 + maximum / 2) / maximum);
 }
 
 std::optional<Image> decodeFile(Bytes bytes, const char* format) {
@@ -97,18 +89,61 @@ std::optional<Image> decodeFile(Bytes bytes, const char* format) {
 
 }  // namespace
 
-HeifPlane::HeifPlane(heif::Picture picture, int pixelBytes, const char* format)
-    : picture_(std::move(picture)), pixelBytes_(pixelBytes) {
+DecodedHeif::DecodedHeif(heif::Picture picture, PixelFormat pixelFormat, const char* format)
+    : picture_(std::move(picture)), pixelFormat_(pixelFormat) {
   const heif_image* image = picture_.get();
-  size_ = {heif_image_get_width(image, heif_channel_interleaved), heif_image_get_height(image, heif_channel_interleaved)};
-  int stride = 0;
-  pixels_ = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
-  if (pixels_ == nullptr || size_.width <= 0 || size_.height <= 0 || stride <= 0)
-    throw DecodeError(std::string("invalid ") + format + ": no pixels decoded");
-  stride_ = static_cast<std::size_t>(stride);
-  if (stride_ < static_cast<std::size_t>(size_.width) * static_cast<std::size_t>(pixelBytes))
-    throw DecodeError(std::string("invalid ") + format + ": short rows");
-  bits_ = heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved);
+  const bool interleaved = heif_image_get_chroma_format(image) != heif_chroma_444;
+  const std::vector<heif_channel> channels =
+      interleaved ? std::vector{heif_channel_interleaved} : std::vector{heif_channel_R, heif_channel_G, heif_channel_B};
+  size_ = {heif_image_get_width(image, channels.front()), heif_image_get_height(image, channels.front())};
+  bits_ = heif_image_get_bits_per_pixel_range(image, channels.front());
+  const std::size_t sampleBytes = pixelFormat == PixelFormat::Rgba16 ? 2 : 1;
+  const std::size_t rowBytes =
+      static_cast<std::size_t>(std::max(size_.width, 0)) * sampleBytes * (interleaved ? 4 : 1);
+  for (const heif_channel channel : channels) {
+    int stride = 0;
+    const std::uint8_t* pixels = heif_image_get_plane_readonly(image, channel, &stride);
+    if (pixels == nullptr || size_.width <= 0 || size_.height <= 0 || stride <= 0)
+      throw DecodeError(std::string("invalid ") + format + ": no pixels decoded");
+    if (static_cast<std::size_t>(stride) < rowBytes || heif_image_get_width(image, channel) < size_.width ||
+        heif_image_get_height(image, channel) < size_.height)
+      throw DecodeError(std::string("invalid ") + format + ": short rows");
+    planes_.push_back({pixels, static_cast<std::size_t>(stride)});
+  }
+}
+
+void DecodedHeif::readRow(int y, std::uint8_t* row) const {
+  const auto offset = static_cast<std::size_t>(y);
+  const auto width = static_cast<std::size_t>(size_.width);
+  if (pixelFormat_ != PixelFormat::Rgba16) {
+    if (planes_.size() == 1) {
+      std::copy_n(planes_[0].pixels + offset * planes_[0].stride, width * 4, row);
+      return;
+    }
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+      const std::uint8_t* source = planes_[channel].pixels + offset * planes_[channel].stride;
+      for (std::size_t x = 0; x < width; ++x) row[x * 3 + channel] = source[x];
+    }
+    return;
+  }
+  // Interleaved deep samples are asked for big-endian, planar ones come in the machine's order.
+  const std::uint32_t maximum = (std::uint32_t{1} << std::clamp(bits_, 9, 16)) - 1;
+  auto* target = reinterpret_cast<std::uint16_t*>(row);
+  if (planes_.size() == 1) {
+    const std::uint8_t* source = planes_[0].pixels + offset * planes_[0].stride;
+    for (std::size_t sample = 0; sample < width * 4; ++sample)
+      target[sample] = widened(std::uint32_t{source[2 * sample]} << 8 | source[2 * sample + 1], maximum);
+    return;
+  }
+  for (std::size_t channel = 0; channel < 3; ++channel) {
+    const std::uint8_t* source = planes_[channel].pixels + offset * planes_[channel].stride;
+    for (std::size_t x = 0; x < width; ++x) {
+      std::uint16_t value = 0;
+      std::memcpy(&value, source + 2 * x, sizeof value);
+      target[x * 4 + channel] = widened(value, maximum);
+    }
+  }
+  for (std::size_t x = 0; x < width; ++x) target[x * 4 + 3] = 65535;
 }
 
 // Reads the boxes and checks the primary image's sizes, before and after its transformations,
@@ -144,14 +179,15 @@ std::vector<std::uint8_t> HeifReader::exif() const {
 
 std::vector<std::uint8_t> HeifReader::icc() const { return iccOf(primary_.get()); }
 
-HeifPlane HeifReader::decode() const {
+// Without alpha the picture is asked for as R, G and B planes: libheif makes those at no cost above
+// its decoder's own peak, while an interleaved picture took one more copy of it (a 9-megapixel
+// photo peaked at 64 MB instead of 52, in 10 bits at 119 MB instead of 93). The few files with
+// alpha stay interleaved: the alpha plane may come at another depth than the colours.
+DecodedHeif HeifReader::decode() const {
   const PixelFormat pixelFormat = format();
-  const bool alpha = heif_image_handle_has_alpha_channel(primary_.get()) != 0;
-  const bool deep = pixelFormat == PixelFormat::Rgba16;
-  const heif_chroma chroma = deep    ? alpha ? heif_chroma_interleaved_RRGGBBAA_BE : heif_chroma_interleaved_RRGGBB_BE
-                             : alpha ? heif_chroma_interleaved_RGBA
-                                     : heif_chroma_interleaved_RGB;
-  const int pixelBytes = (alpha ? 4 : 3) * (deep ? 2 : 1);
+  const heif_chroma chroma = !heif_image_handle_has_alpha_channel(primary_.get()) ? heif_chroma_444
+                             : pixelFormat == PixelFormat::Rgba16                 ? heif_chroma_interleaved_RRGGBBAA_BE
+                                                                                  : heif_chroma_interleaved_RGBA;
   const Size upright = size();
   checkDecodedBudget(1, upright.width, upright.height, pixelFormat, format_);
 
@@ -159,25 +195,14 @@ HeifPlane HeifReader::decode() const {
   if (!options) throw std::bad_alloc();
   heif_image* decoded = nullptr;
   check(heif_decode_image(primary_.get(), &decoded, heif_colorspace_RGB, chroma, options.get()), format_);
-  return HeifPlane(heif::Picture(decoded), pixelBytes, format_);
+  return DecodedHeif(heif::Picture(decoded), pixelFormat, format_);
 }
 
 Frame HeifReader::decodeFrame() const {
-  const HeifPlane plane = decode();
-  const PixelFormat pixelFormat = format();
-  Frame frame = Frame::allocate(plane.size().width, plane.size().height, pixelFormat);
-  for (int y = 0; y < frame.height; ++y) {
-    if (pixelFormat == PixelFormat::Rgba16)
-      widenRow(plane, y, reinterpret_cast<std::uint16_t*>(frame.row(y)));
-    else
-      std::copy(plane.row(y), plane.row(y) + frame.stride(), frame.row(y));
-  }
+  const DecodedHeif decoded = decode();
+  Frame frame = Frame::allocate(decoded.size().width, decoded.size().height, format());
+  for (int y = 0; y < frame.height; ++y) decoded.readRow(y, frame.row(y));
   return frame;
-}
-
-void widenRow(const HeifPlane& plane, int y, std::uint16_t* target) {
-  copyWidened(plane.row(y), std::clamp(plane.bits(), 9, 16), plane.pixelBytes() / 2, target,
-              static_cast<std::size_t>(plane.size().width));
 }
 
 bool sniffAvif(Bytes bytes) { return hasAny(brands(bytes), kAvifBrands); }

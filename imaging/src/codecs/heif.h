@@ -9,26 +9,26 @@
 
 namespace imaging::codecs {
 
-// libheif's decoded picture, upright, its rows interleaved as libheif delivers them: in the
-// reader's format for 8 bits a sample; for more, big-endian at the file's own depth, with alpha
-// only when the file has one.
-class HeifPlane {
+// libheif's decoded picture, upright, in libheif's own layout: R, G and B planes, or interleaved
+// with alpha, the deeper samples at the file's own depth. Rows are made one at a time in ours.
+class DecodedHeif {
  public:
-  // Throws DecodeError when libheif gave no pixels or rows too short for `pixelBytes` a pixel.
-  HeifPlane(heif::Picture picture, int pixelBytes, const char* format);
+  // Throws DecodeError when libheif gave no pixels or too few of them.
+  DecodedHeif(heif::Picture picture, PixelFormat pixelFormat, const char* format);
 
   Size size() const { return size_; }
-  const std::uint8_t* row(int y) const { return pixels_ + static_cast<std::size_t>(y) * stride_; }
-  // Significant bits of a sample, as libheif gives them.
-  int bits() const { return bits_; }
-  int pixelBytes() const { return pixelBytes_; }
+  // Row y in the reader's format, written to `row`; deep samples widened to the full 16-bit range.
+  void readRow(int y, std::uint8_t* row) const;
 
  private:
+  struct Plane {
+    const std::uint8_t* pixels = nullptr;
+    std::size_t stride = 0;
+  };
   heif::Picture picture_;
-  const std::uint8_t* pixels_ = nullptr;
-  std::size_t stride_ = 0;
+  PixelFormat pixelFormat_;
+  std::vector<Plane> planes_;  // R, G, B; or one interleaved with alpha
   Size size_;
-  int pixelBytes_;
   int bits_ = 8;
 };
 
@@ -48,7 +48,7 @@ class HeifReader {
   std::vector<std::uint8_t> exif() const;
   std::vector<std::uint8_t> icc() const;
 
-  HeifPlane decode() const;
+  DecodedHeif decode() const;
   // The decode in our own frame, deep samples widened to the full 16-bit range.
   Frame decodeFrame() const;
 
@@ -57,8 +57,5 @@ class HeifReader {
   heif::Handle primary_;
   const char* format_;
 };
-
-// A deep plane's row widened into `target`, a row of Rgba16.
-void widenRow(const HeifPlane& plane, int y, std::uint16_t* target);
 
 }  // namespace imaging::codecs
