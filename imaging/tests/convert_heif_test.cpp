@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -161,6 +162,18 @@ TEST(ConvertHeif, DamagedFilesFailAsTheWholeDecodeFails) {
       for (const SameSize sameSize : {SameSize::skip, SameSize::encode})
         EXPECT_TRUE(converted(bytes, target, kJpeg, sameSize) == wholeDecode(bytes, target, kJpeg, sameSize));
   }
+}
+
+// libheif holds deep pictures at two bytes a sample, so the same size costs more.
+TEST(ConvertHeif, TheMemoryEstimateKnowsDeepPictures) {
+  REQUIRE_TESTDATA();
+  const auto estimate = [](const char* file) {
+    return workingBytes(readBytes(testdataRoot() / "avif" / file), [](Size) { return Size{600, 400}; }, kJpeg);
+  };
+  const std::optional<std::uint64_t> eightBit = estimate("linku_fox.profile0.8bpc.yuv420.avif");
+  const std::optional<std::uint64_t> tenBit = estimate("linku_fox.profile0.10bpc.yuv420.avif");
+  ASSERT_TRUE(eightBit && tenBit);
+  EXPECT_GT(*tenBit, *eightBit);
 }
 
 TEST(ConvertHeif, OtherFormatsAreLeftToTheirOwnPaths) {
