@@ -11,9 +11,11 @@
 #include <thread>
 
 #include "codecs/decoders.h"
+#include "codecs/heif.h"
 #include "codecs/jpeg.h"
 #include "codecs/webp.h"
 #include "convert_animation.h"
+#include "convert_heif.h"
 #include "convert_png.h"
 #include "encoders/jpeg_writer.h"
 #include "exif.h"
@@ -325,10 +327,18 @@ std::uint64_t outputBytes(Size target, const EncodeOptions& options) {
          kEncoderBuffers;
 }
 
-// A whole decode holds the picture at 8 bits per RGBA sample at most; libheif holds the decoded
-// planes besides, measured at up to 6.3 bytes a pixel on photos.
+// A whole decode holds the picture at 8 bits per RGBA sample at most. HEIC and AVIF rows are
+// streamed from libheif's own picture, so what counts is libheif's peak while it decodes, the coded
+// data copied besides: peak RSS of the command-line tool above that of a tiny file of the same kind,
+// the file's bytes taken off, was up to 4.8 bytes a pixel on 8-bit wallpaper photos as HEIC
+// (4.8-18 MP, quality 90) and 8.3 on a 10-bit one; dav1d holds more, 7.7 on 8-bit AVIF and 14 on a
+// 10-bit one, which gets twice the 8-bit figure.
 std::uint64_t decodedBytesPerPixel(Bytes head) {
-  return codecs::sniffHeif(head) || codecs::sniffAvif(head) ? 7 : 4;
+  const bool avif = codecs::sniffAvif(head);
+  if (!avif && !codecs::sniffHeif(head)) return 4;
+  const bool deep = codecs::HeifReader(head, "HEIF").format() == PixelFormat::Rgba16;
+  if (avif) return deep ? 16 : 8;
+  return deep ? 9 : 5;
 }
 
 }  // namespace
@@ -372,6 +382,11 @@ std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& c
       return converted;
   if (codecs::sniffPng(bytes))
     if (std::optional<Converted> converted = convertPngStreamed(bytes, chooseTarget, options, sameSize)) {
+      releaseFreedMemory();
+      return converted;
+    }
+  if (codecs::sniffHeif(bytes) || codecs::sniffAvif(bytes))
+    if (std::optional<Converted> converted = convertHeif(bytes, chooseTarget, options, sameSize)) {
       releaseFreedMemory();
       return converted;
     }

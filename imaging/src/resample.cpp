@@ -462,12 +462,17 @@ Frame resizeFrame(const Frame& frame, Size size, int threads) {
 }
 
 void resampleRows(const Frame& frame, Frame& target, RowRange rows, int threads) {
+  resampleRows({frame.width, frame.height}, [&](int y, std::uint8_t*) { return frame.row(y); }, target, rows, threads);
+}
+
+void resampleRows(Size source, const SourceRow& sourceRow, Frame& target, RowRange rows, int threads) {
   const Size size{target.width, target.height};
   const auto resampleBand = [&](RowRange band) {
-    const auto resampler = makeRowResampler({frame.width, frame.height}, size, frame.format, band);
+    const auto resampler = makeRowResampler(source, size, target.format, band);
+    std::vector<std::uint8_t> scratch(static_cast<std::size_t>(source.width) * bytesPerPixel(target.format));
     std::vector<std::uint8_t> intermediate(resampler->intermediateRowBytes());
     for (int y = resampler->sourceRows().first; y < resampler->sourceRows().end; ++y) {
-      resampler->horizontal(frame.row(y), intermediate.data());
+      resampler->horizontal(sourceRow(y, scratch.data()), intermediate.data());
       resampler->addRow(intermediate.data(), target);
     }
   };

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "imaging/image.h"
@@ -44,6 +45,13 @@ Frame resizeFrame(const Frame& frame, Size size, int threads);
 
 // Only the rows `rows` of `target` made again from `frame`, cubic, as resizeFrame makes them.
 void resampleRows(const Frame& frame, Frame& target, RowRange rows, int threads);
+
+// Source row y in the target's format: a pointer into the decoder's own picture, or `scratch`, room
+// for one row, once the row is made there.
+using SourceRow = std::function<const std::uint8_t*(int y, std::uint8_t* scratch)>;
+
+// As above, from a source held by someone else, row by row; called on several threads at once.
+void resampleRows(Size source, const SourceRow& sourceRow, Frame& target, RowRange rows, int threads);
 
 // The target rows that read any of the source rows `changed`: all that changes in the target
 // when only those rows change in the source. Empty when none do.
