@@ -107,28 +107,6 @@ int shrinkOnLoad(Size stored, Size target) {
   return 1;
 }
 
-// The target pixels of a file, kept by its thread for the next one: a batch's targets are alike in
-// size, and fresh memory costs a page fault per page every file, a good part of a file's time. Only
-// modest targets are kept, so an idle thread holds little.
-constexpr std::size_t kMaxKeptPixelBytes = std::size_t{32} << 20;
-thread_local std::vector<std::uint8_t> keptPixels;
-
-Frame reusedFrame(Size size, PixelFormat format) {
-  checkPixelLimit(static_cast<std::uint64_t>(size.width), static_cast<std::uint64_t>(size.height), "image");
-  Frame frame;
-  frame.width = size.width;
-  frame.height = size.height;
-  frame.format = format;
-  frame.pixels = std::move(keptPixels);
-  frame.pixels.assign(frame.stride() * static_cast<std::size_t>(size.height), 0);
-  return frame;
-}
-
-void keepForNextFile(std::vector<std::uint8_t> pixels) {
-  if (pixels.capacity() <= kMaxKeptPixelBytes && pixels.capacity() > keptPixels.capacity())
-    keptPixels = std::move(pixels);
-}
-
 // Target rows [first, end) of the frame are final.
 using RowsFinished = std::function<void(const Frame& frame, int first, int end)>;
 
@@ -141,7 +119,7 @@ Frame decodeResampled(codecs::JpegReader& reader, Size target, const RowsFinishe
   const Size decoded = reader.outputSize();
   const PixelFormat format = reader.outputFormat();
   const std::size_t stride = static_cast<std::size_t>(decoded.width) * bytesPerPixel(format);
-  Frame result = reusedFrame(target, format);
+  Frame result = Frame::allocate(target.width, target.height, format);
   const auto resampler = makeRowResampler(decoded, target, format, {0, target.height});
   const std::size_t narrowStride = resampler->intermediateRowBytes();
   const auto narrow = [&](Batch& batch) {
@@ -238,12 +216,9 @@ Converted convertJpeg(Bytes bytes, const std::function<Size(Size)>& chooseTarget
     // decoding thread takes on more of the horizontal pass while this one is busy. A thread of its
     // own for the compressor saved no CPU time and raised the peak memory of a batch by a fifth.
     JpegWriter writer(storedTarget, options.jpgQuality, image.exif, image.icc);
-    Frame resampled = decodeResampled(reader, storedTarget, [&](const Frame& frame, int first, int end) {
-      writer.write(frame, first, end);
-    });
+    decodeResampled(reader, storedTarget, [&](const Frame& frame, int first, int end) { writer.write(frame, first, end); });
     reader.finish();
     result.encoded = writer.finish();
-    keepForNextFile(std::move(resampled.pixels));
     return result;
   }
   // Turning needs the whole picture, so it is encoded once complete.
@@ -251,7 +226,6 @@ Converted convertJpeg(Bytes bytes, const std::function<Size(Size)>& chooseTarget
   reader.finish();
   image.frames.push_back(orientation == 1 ? std::move(resampled) : orientFrame(resampled, orientation));
   result.encoded = encode(image, options);
-  keepForNextFile(std::move(image.frames.front().pixels));
   return result;
 }
 
