@@ -274,7 +274,7 @@ if drawn == ["A", "B", "C"]:
             wall, rss = summary[workload, tool]
             axis.text(wall, y, "  %.2f s · %.0f MB" % (wall, rss), va="center", fontsize=8)
         axis.set_yticks(range(len(tools)), tools, fontsize=8)
-        axis.set_xlim(0, max(walls) * 1.45)
+        axis.set_xlim(0, max(walls) * 1.7)
         axis.set_title(headings[workload], fontsize=10)
         axis.set_xlabel("wall time (s) · peak memory", fontsize=8)
         axis.spines[["top", "right"]].set_visible(False)

@@ -384,17 +384,21 @@ TEST_F(CliProgram, BadInputGetsOneLineAndStatusTwo) {
   }
 }
 
-// The README's one-machine command, run as written over a tree of photos: every photo gets
-// exactly one output and one result line.
-TEST_F(CliProgram, TheReadmesParallelCommandResizesEveryPhotoOnce) {
-  if (::access("/usr/bin/parallel", X_OK) != 0) GTEST_SKIP() << "GNU parallel is not installed (scripts/setup.sh test)";
+// The README's batch commands, run as written over a tree of photos (the several-machine one on
+// this machine alone): every photo gets exactly one output and one result line.
+class ReadmeBatchCommand : public CliProgram, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ReadmeBatchCommand, ResizesEveryPhotoOnce) {
   const std::string readme = textOf(PHOTO_SCALER_README);
   const auto section = readme.find("## Large batches");
   ASSERT_NE(section, std::string::npos);
-  const auto start = readme.find("\n    find ", section);
-  ASSERT_NE(start, std::string::npos);
-  const std::string command = readme.substr(start + 5, readme.find('\n', start + 1) - start - 5);
-  ASSERT_NE(command.find("parallel"), std::string::npos) << command;
+  const auto start = readme.find(std::string("\n    find Pictures -type f -iname '*.jpg' -print0 | ") + GetParam(), section);
+  ASSERT_NE(start, std::string::npos) << GetParam();
+  std::string command = readme.substr(start + 5, readme.find('\n', start + 1) - start - 5);
+  const auto hosts = command.find(":,");
+  if (hosts != std::string::npos) command.erase(hosts + 1, command.find(' ', hosts) - hosts - 1);
+  if (command.find("| parallel") != std::string::npos && ::access("/usr/bin/parallel", X_OK) != 0)
+    GTEST_SKIP() << "GNU parallel is not installed (scripts/setup.sh test)";
 
   std::vector<std::string> photos;
   for (int i = 0; i < 24; ++i) {
@@ -419,6 +423,8 @@ TEST_F(CliProgram, TheReadmesParallelCommandResizesEveryPhotoOnce) {
   EXPECT_EQ(outputs.size(), photos.size());
   for (const auto& [base, count] : outputs) EXPECT_EQ(count, 1) << base;
 }
+
+INSTANTIATE_TEST_SUITE_P(OneMachineAndSeveral, ReadmeBatchCommand, ::testing::Values("photo_scaler_cli", "parallel"));
 
 // The manual page is built from the rows that --help prints: each option and section is in both.
 TEST(CliManualPage, NamesEveryOptionOfTheHelp) {
