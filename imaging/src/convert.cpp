@@ -22,6 +22,16 @@
 #include "imaging/resample.h"
 #include "resample_rows.h"
 
+// Under AddressSanitizer the allocator is the sanitizer's: glibc's tuning calls would wake glibc's own
+// allocator beside it, which then fails its checks when a thread ends.
+#if defined(__SANITIZE_ADDRESS__)
+#define IMAGING_SANITIZED_ALLOCATOR
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define IMAGING_SANITIZED_ALLOCATOR
+#endif
+#endif
+
 namespace imaging {
 
 namespace {
@@ -270,7 +280,7 @@ std::optional<Converted> convertWebp(Bytes bytes, const std::function<Size(Size)
 // once. Served from the heap they stay behind in fragmented per-thread arenas, and a batch climbs
 // well above the peak of its largest file; mapped directly, each goes back to the system when freed.
 void mapLargeBuffersDirectly() {
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !defined(IMAGING_SANITIZED_ALLOCATOR)
   constexpr int kDirectlyMappedBytes = 1 << 20;
   static const bool mapped = mallopt(M_MMAP_THRESHOLD, kDirectlyMappedBytes) == 1;
   (void)mapped;
@@ -280,7 +290,7 @@ void mapLargeBuffersDirectly() {
 // The many smaller buffers of a decoder are freed piecemeal too; handing back the heap's free pages
 // keeps a long batch near the peak of its largest file.
 void releaseFreedMemory() {
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !defined(IMAGING_SANITIZED_ALLOCATOR)
   malloc_trim(0);
 #endif
 }
