@@ -28,21 +28,21 @@ std::string percentChange(std::int64_t oldBytes, std::int64_t newBytes);
 // "999 B", "1.5 KB", "1.2 MB": decimal units, one decimal above bytes.
 std::string formatBytes(std::int64_t bytes);
 
-// How a caller watches and stops a run. Both are used from the worker thread, which drops them
-// before it completes the run's future.
+// How a caller watches and stops a run. The callbacks are called one at a time, from the run's own
+// threads, which drop them before they complete the run's future.
 struct RunControl {
-  std::stop_token stop;  // checked between files
+  std::stop_token stop;  // checked before each file starts
   std::function<void(std::size_t index, std::size_t count, const std::string& path)> onFileStart;
   std::function<void(std::size_t finished, std::size_t count)> onFileDone;  // after each file's outcome
 };
 
 class ResizeOps {
  public:
-  // Runs the batch on one background worker with copies of its inputs; completes with one outcome
-  // per path, in order. A run stopped early completes with the outcomes of the files it finished.
-  // The worker owns everything it uses; once the future is complete it touches nothing of the
-  // caller's. So an owner that closes during a run requests stop, waits for the future (the file in
-  // hand is finished first) and may then exit.
+  // Runs the batch on background threads with copies of its inputs, several files at once; completes
+  // with one outcome per path, in order. A run stopped early completes with the outcomes of the files
+  // it started, every one finished. The run owns everything it uses; once the future is complete it
+  // touches nothing of the caller's. So an owner that closes during a run requests stop, waits for
+  // the future (the files in hand are finished first) and may then exit.
   static mornel::Future<std::vector<ResizeOutcome>> resize(std::vector<std::string> files,
                                                            ResizeOptions options, RunControl control = {});
 
