@@ -352,7 +352,8 @@ std::optional<std::uint64_t> workingBytes(Bytes head, const std::function<Size(S
 }
 
 std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
-                                 const EncodeOptions& options, SameSize sameSize) {
+                                 const EncodeOptions& options, SameSize sameSize,
+                                 const std::function<void()>& inputRead) {
   mapLargeBuffersDirectly();
   if (codecs::sniffJpeg(bytes)) {
     Converted converted = convertJpeg(bytes, chooseTarget, options, sameSize);
@@ -365,7 +366,7 @@ std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& c
     if (std::optional<Converted> converted = convertWebp(bytes, chooseTarget, options, sameSize))
       return converted;
   if (codecs::sniffPng(bytes))
-    if (std::optional<Converted> converted = convertPngStreamed(bytes, chooseTarget, options, sameSize)) {
+    if (std::optional<Converted> converted = convertPngStreamed(bytes, chooseTarget, options, sameSize, inputRead)) {
       releaseFreedMemory();
       return converted;
     }
@@ -382,6 +383,7 @@ std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& c
     if (sameSize == SameSize::encode) result.encoded = encode(*image, options);
     return result;
   }
+  if (inputRead) inputRead();
   result.encoded = encode(resize(*image, result.target.width, result.target.height), options);
   return result;
 }

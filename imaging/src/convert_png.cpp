@@ -70,7 +70,8 @@ std::optional<std::uint64_t> streamedPngRowBytes(Bytes head) {
 }
 
 std::optional<Converted> convertPngStreamed(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
-                                            const EncodeOptions& options, SameSize sameSize) {
+                                            const EncodeOptions& options, SameSize sameSize,
+                                            const std::function<void()>& inputRead) {
   codecs::PngReader reader(bytes);
   std::vector<std::uint8_t> exif = reader.exif();
   if (!streams(reader, exif)) return std::nullopt;
@@ -92,6 +93,8 @@ std::optional<Converted> convertPngStreamed(Bytes bytes, const std::function<Siz
   image.icc = reader.icc();
   image.exif = std::move(exif);
   image.frames.push_back(resampledRows(reader, result.target));
+  // Every row is in; the chunks after them are not read.
+  if (inputRead) inputRead();
   result.encoded = encode(image, options);
   return result;
 }

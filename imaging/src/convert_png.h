@@ -12,7 +12,8 @@ namespace imaging {
 // never held decoded whole. Nothing, before chooseTarget is called, for the kinds that need the
 // whole decode.
 std::optional<Converted> convertPngStreamed(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
-                                            const EncodeOptions& options, SameSize sameSize);
+                                            const EncodeOptions& options, SameSize sameSize,
+                                            const std::function<void()>& inputRead = {});
 
 // What convertPngStreamed holds for the source rows of a PNG that starts with `head`; nothing
 // when the file takes the whole decode or its header does not end within `head`.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -262,6 +263,39 @@ TEST(Convert, TheSameSizeIsEncodedWhenAsked) {
   ASSERT_TRUE(written);
   EXPECT_EQ(written->frames.size(), 3u);
   EXPECT_EQ(written->width(), 12);
+}
+
+// The caller frees the bytes when told they are read; here they are overwritten instead, so a read
+// after the call would change the output or fail.
+TEST(Convert, BytesAreNotReadAfterTheyAreSaidToBeRead) {
+  const Image picture = fixtures::singleFrameImage(fixtures::patternFrame(300, 200, PixelFormat::Rgb8));
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    Size target;
+    int calls;  // how often the bytes are said to be read
+  };
+  const Case cases[] = {
+      {"PNG, streamed", encodePng(picture), {120, 80}, 1},
+      {"BMP, decoded whole", encodeBmp(picture), {120, 80}, 1},
+      {"JPEG, kept to the end", encodeJpeg(picture, 90), {120, 80}, 0},
+      {"PNG at its size", encodePng(picture), {300, 200}, 0},
+  };
+  const EncodeOptions png{OutputFormat::Png, 90};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const auto chooseTarget = [&](Size) { return test.target; };
+    const std::optional<Converted> expected = convert(test.bytes, chooseTarget, png, SameSize::encode);
+    std::vector<std::uint8_t> bytes = test.bytes;
+    int calls = 0;
+    const std::optional<Converted> converted = convert(bytes, chooseTarget, png, SameSize::encode, [&] {
+      ++calls;
+      std::fill(bytes.begin(), bytes.end(), 0xA5);
+    });
+    ASSERT_TRUE(expected && converted);
+    EXPECT_EQ(calls, test.calls);
+    EXPECT_EQ(converted->encoded, expected->encoded);
+  }
 }
 
 TEST(Convert, BadInputIsNothingOrAnErrorBeforeAnyTargetIsChosen) {

@@ -21,9 +21,12 @@ enum class SameSize { skip, encode };
 
 // Decode, resize and encode in one pass. chooseTarget is called once with the upright source
 // size, as soon as the header tells it, so a decoder may shrink on load and stream rows.
+// `inputRead`, when given, may be called once, while a picture that changes size is still being
+// encoded, when the bytes will not be read again: the caller may free them then.
 // Nothing when no decoder accepts the bytes; throws DecodeError, EncodeError or std::bad_alloc.
 std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
-                                 const EncodeOptions& options, SameSize sameSize = SameSize::skip);
+                                 const EncodeOptions& options, SameSize sameSize = SameSize::skip,
+                                 const std::function<void()>& inputRead = {});
 
 // About how many bytes convert() of a file that starts with `head` holds at its peak, besides the
 // file's bytes, judged from the header alone; nothing when no decoder accepts the head, the format

@@ -167,10 +167,12 @@ PreparedFile prepareFile(const std::string& path, const ResizeOptions& options) 
   const bool encodedAtItsSize = !dryRun && writtenAtItsSize && (options.format || extension.empty());
   // A dry run needs the sizes only: it plans the target and lets nothing be resampled or encoded.
   imaging::Size target;
+  // A picture that changes size is never copied, so its bytes may go while its output is encoded.
   std::optional<imaging::Converted> converted =
       imaging::convert(bytes, targetChooser(options, dryRun, target),
                        {encoderFor(options, extension), jpegScale(options.jpgQuality)},
-                       encodedAtItsSize ? imaging::SameSize::encode : imaging::SameSize::skip);
+                       encodedAtItsSize ? imaging::SameSize::encode : imaging::SameSize::skip,
+                       [&bytes] { std::vector<std::uint8_t>().swap(bytes); });
   outcome.oldBytes = oldBytes;
   if (!converted) {
     outcome.kind = OutcomeKind::unsupported;
