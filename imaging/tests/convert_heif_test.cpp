@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion_outcome.h"
 #include "convert_heif.h"
 #include "imaging/codec.h"
 #include "imaging/convert.h"
@@ -24,22 +25,6 @@ using testing_support::testdataRoot;
 
 const EncodeOptions kJpeg{OutputFormat::Jpeg, 90};
 const EncodeOptions kPng{OutputFormat::Png, 90};
-
-// The encoded bytes, or the error's text: damaged files must fail the same way on both paths.
-struct Outcome {
-  std::vector<std::uint8_t> encoded;
-  std::string error;
-  friend bool operator==(const Outcome&, const Outcome&) = default;
-};
-
-template <typename Work>
-Outcome outcomeOf(Work work) {
-  try {
-    return {work(), {}};
-  } catch (const std::exception& error) {
-    return {{}, error.what()};
-  }
-}
 
 // What the general path makes: the whole picture decoded, then resized and encoded.
 Outcome wholeDecode(const std::vector<std::uint8_t>& bytes, Size target, const EncodeOptions& options,

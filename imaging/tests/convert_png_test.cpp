@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion_outcome.h"
 #include "convert_png.h"
 #include "image_fixtures.h"
 #include "imaging/convert.h"
@@ -21,22 +22,6 @@ using testing_support::readBytes;
 using testing_support::testdataRoot;
 
 const EncodeOptions kPng{OutputFormat::Png, 90};
-
-// The encoded bytes, or the error's text: damaged files must fail the same way on both paths.
-struct Outcome {
-  std::vector<std::uint8_t> encoded;
-  std::string error;
-  friend bool operator==(const Outcome&, const Outcome&) = default;
-};
-
-template <typename Work>
-Outcome outcomeOf(Work work) {
-  try {
-    return {work(), {}};
-  } catch (const std::exception& error) {
-    return {{}, error.what()};
-  }
-}
 
 // What the general path makes: the whole picture decoded, then resized and encoded.
 Outcome wholeDecode(const std::vector<std::uint8_t>& bytes, Size target, SameSize sameSize = SameSize::skip) {
