@@ -295,6 +295,10 @@ void releaseFreedMemory() {
 #endif
 }
 
+std::uint64_t pixelsOf(Size size) {
+  return static_cast<std::uint64_t>(size.width) * static_cast<std::uint64_t>(size.height);
+}
+
 // A target frame, its encoded form and the encoder's own buffers: PNG keeps the filtered rows
 // besides, x265 and aom their reference pictures.
 std::uint64_t outputBytes(Size target, const EncodeOptions& options) {
@@ -307,20 +311,18 @@ std::uint64_t outputBytes(Size target, const EncodeOptions& options) {
     }
   }();
   constexpr std::uint64_t kEncoderBuffers = std::uint64_t{1} << 20;
-  return static_cast<std::uint64_t>(target.width) * static_cast<std::uint64_t>(target.height) * bytesPerTargetPixel +
-         kEncoderBuffers;
+  return pixelsOf(target) * bytesPerTargetPixel + kEncoderBuffers;
 }
 
-// A whole decode holds the picture at 8 bits per RGBA sample at most. HEIC and AVIF rows are
-// streamed from libheif's own picture, so what counts is libheif's peak while it decodes, the coded
-// data copied besides: peak RSS of the command-line tool above that of a tiny file of the same kind,
-// the file's bytes taken off, was up to 4.8 bytes a pixel on 8-bit wallpaper photos as HEIC
-// (4.8-18 MP, quality 90) and 8.3 on a 10-bit one; dav1d holds more, 7.7 on 8-bit AVIF and 14 on a
-// 10-bit one, which gets twice the 8-bit figure.
-std::uint64_t decodedBytesPerPixel(Bytes head) {
-  const bool avif = codecs::sniffAvif(head);
-  if (!avif && !codecs::sniffHeif(head)) return 4;
-  const bool deep = codecs::HeifReader(head, "HEIF").format() == PixelFormat::Rgba16;
+// A whole decode holds the picture at 8 bits per RGBA sample at most.
+constexpr std::uint64_t kDecodedBytesPerPixel = 4;
+
+// HEIC and AVIF rows are streamed from libheif's own picture, so what counts is libheif's peak
+// while it decodes, the coded data copied besides: peak RSS of the command-line tool above that of
+// a tiny file of the same kind, the file's bytes taken off, was up to 4.8 bytes a pixel on 8-bit
+// wallpaper photos as HEIC (4.8-18 MP, quality 90) and 8.3 on a 10-bit one; dav1d holds more, 7.7
+// on 8-bit AVIF and 14 on a 10-bit one, which gets twice the 8-bit figure.
+std::uint64_t heifBytesPerPixel(bool avif, bool deep) {
   if (avif) return deep ? 16 : 8;
   return deep ? 9 : 5;
 }
@@ -338,14 +340,18 @@ std::optional<std::uint64_t> workingBytes(Bytes head, const std::function<Size(S
       return reader.heldCoefficientBytes() + rowBatches +
              outputBytes(chooseTarget(orientedSize(stored, reader.orientation())), options);
     }
+    if (codecs::sniffHeif(head) || codecs::sniffAvif(head)) {
+      const bool avif = codecs::sniffAvif(head);
+      const codecs::HeifReader reader(head, avif ? "AVIF" : "HEIF");
+      return pixelsOf(reader.size()) * heifBytesPerPixel(avif, reader.format() == PixelFormat::Rgba16) +
+             outputBytes(chooseTarget(reader.size()), options);
+    }
     const std::optional<Size> size = probeSize(head);
     if (!size) return std::nullopt;
     if (codecs::sniffPng(head))
       if (const std::optional<std::uint64_t> rows = streamedPngRowBytes(head))
         return *rows + outputBytes(chooseTarget(*size), options);
-    return static_cast<std::uint64_t>(size->width) * static_cast<std::uint64_t>(size->height) *
-               decodedBytesPerPixel(head) +
-           outputBytes(chooseTarget(*size), options);
+    return pixelsOf(*size) * kDecodedBytesPerPixel + outputBytes(chooseTarget(*size), options);
   } catch (const DecodeError&) {
     return std::nullopt;
   }
