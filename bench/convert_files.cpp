@@ -58,6 +58,7 @@ std::vector<std::uint8_t> wholeEncoded(const std::vector<std::uint8_t>& bytes, c
 }  // namespace
 
 int main(int argc, char** argv) {
+  imaging::reuseFreedMemory();  // as the command-line tool does
   int width = -1;
   const Format* format = &kFormats[0];
   imaging::EncodeOptions options{imaging::OutputFormat::Jpeg, 90};

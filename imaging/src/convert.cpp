@@ -1,5 +1,6 @@
 #include "imaging/convert.h"
 
+#include <array>
 #include <condition_variable>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -196,9 +197,8 @@ void checkEntropyData(codecs::JpegReader& reader) {
 
 // A JPEG is sized from its header alone, shrunk on load and streamed into the resampler; turning
 // it upright happens on the small result, which is the same as resampling the turned picture.
-Converted convertJpeg(Bytes bytes, const std::function<Size(Size)>& chooseTarget, const EncodeOptions& options,
-                      SameSize sameSize) {
-  codecs::JpegReader reader(bytes);
+Converted convertJpeg(codecs::JpegReader& reader, const std::function<Size(Size)>& chooseTarget,
+                      const EncodeOptions& options, SameSize sameSize) {
   const int orientation = reader.orientation();
   const Size stored = reader.storedSize();
   Converted result{orientedSize(stored, orientation), {}, {}};
@@ -207,7 +207,7 @@ Converted convertJpeg(Bytes bytes, const std::function<Size(Size)>& chooseTarget
     // Nothing to resample: the whole decode turns it upright (and checks the data), and there is
     // no shrink to gain.
     if (sameSize == SameSize::encode)
-      result.encoded = encode(*codecs::decodeJpeg(bytes), options);
+      result.encoded = encode(codecs::decodeWhole(reader), options);
     else
       checkEntropyData(reader);
     return result;
@@ -276,25 +276,6 @@ std::optional<Converted> convertWebp(Bytes bytes, const std::function<Size(Size)
   return result;
 }
 
-// Large buffers (coefficients, rows, frames) come and go with every file, on several threads at
-// once. Served from the heap they stay behind in fragmented per-thread arenas, and a batch climbs
-// well above the peak of its largest file; mapped directly, each goes back to the system when freed.
-void mapLargeBuffersDirectly() {
-#if defined(__GLIBC__) && !defined(IMAGING_SANITIZED_ALLOCATOR)
-  constexpr int kDirectlyMappedBytes = 1 << 20;
-  static const bool mapped = mallopt(M_MMAP_THRESHOLD, kDirectlyMappedBytes) == 1;
-  (void)mapped;
-#endif
-}
-
-// The many smaller buffers of a decoder are freed piecemeal too; handing back the heap's free pages
-// keeps a long batch near the peak of its largest file.
-void releaseFreedMemory() {
-#if defined(__GLIBC__) && !defined(IMAGING_SANITIZED_ALLOCATOR)
-  malloc_trim(0);
-#endif
-}
-
 std::uint64_t pixelsOf(Size size) {
   return static_cast<std::uint64_t>(size.width) * static_cast<std::uint64_t>(size.height);
 }
@@ -327,10 +308,27 @@ std::uint64_t heifBytesPerPixel(bool avif, bool deep) {
   return deep ? 9 : 5;
 }
 
+// What a file read whole holds besides its bytes.
+std::optional<std::uint64_t> wholeFileWorkingBytes(Bytes head, const std::function<Size(Size)>& chooseTarget,
+                                                   const EncodeOptions& options) {
+  if (codecs::sniffHeif(head) || codecs::sniffAvif(head)) {
+    const bool avif = codecs::sniffAvif(head);
+    const codecs::HeifReader reader(head, avif ? "AVIF" : "HEIF");
+    return pixelsOf(reader.size()) * heifBytesPerPixel(avif, reader.format() == PixelFormat::Rgba16) +
+           outputBytes(chooseTarget(reader.size()), options);
+  }
+  const std::optional<Size> size = probeSize(head);
+  if (!size) return std::nullopt;
+  if (codecs::sniffPng(head))
+    if (const std::optional<std::uint64_t> rows = streamedPngRowBytes(head))
+      return *rows + outputBytes(chooseTarget(*size), options);
+  return pixelsOf(*size) * kDecodedBytesPerPixel + outputBytes(chooseTarget(*size), options);
+}
+
 }  // namespace
 
-std::optional<std::uint64_t> workingBytes(Bytes head, const std::function<Size(Size)>& chooseTarget,
-                                          const EncodeOptions& options) {
+std::optional<std::uint64_t> workingBytes(Bytes head, std::uint64_t fileBytes,
+                                          const std::function<Size(Size)>& chooseTarget, const EncodeOptions& options) {
   try {
     if (codecs::sniffJpeg(head)) {
       const codecs::JpegReader reader(head);
@@ -340,18 +338,9 @@ std::optional<std::uint64_t> workingBytes(Bytes head, const std::function<Size(S
       return reader.heldCoefficientBytes() + rowBatches +
              outputBytes(chooseTarget(orientedSize(stored, reader.orientation())), options);
     }
-    if (codecs::sniffHeif(head) || codecs::sniffAvif(head)) {
-      const bool avif = codecs::sniffAvif(head);
-      const codecs::HeifReader reader(head, avif ? "AVIF" : "HEIF");
-      return pixelsOf(reader.size()) * heifBytesPerPixel(avif, reader.format() == PixelFormat::Rgba16) +
-             outputBytes(chooseTarget(reader.size()), options);
-    }
-    const std::optional<Size> size = probeSize(head);
-    if (!size) return std::nullopt;
-    if (codecs::sniffPng(head))
-      if (const std::optional<std::uint64_t> rows = streamedPngRowBytes(head))
-        return *rows + outputBytes(chooseTarget(*size), options);
-    return pixelsOf(*size) * kDecodedBytesPerPixel + outputBytes(chooseTarget(*size), options);
+    const std::optional<std::uint64_t> working = wholeFileWorkingBytes(head, chooseTarget, options);
+    if (!working) return std::nullopt;
+    return fileBytes + *working;
   } catch (const DecodeError&) {
     return std::nullopt;
   }
@@ -360,11 +349,9 @@ std::optional<std::uint64_t> workingBytes(Bytes head, const std::function<Size(S
 std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
                                  const EncodeOptions& options, SameSize sameSize,
                                  const std::function<void()>& inputRead) {
-  mapLargeBuffersDirectly();
   if (codecs::sniffJpeg(bytes)) {
-    Converted converted = convertJpeg(bytes, chooseTarget, options, sameSize);
-    releaseFreedMemory();
-    return converted;
+    codecs::JpegReader reader(bytes);
+    return convertJpeg(reader, chooseTarget, options, sameSize);
   }
   if (const std::unique_ptr<codecs::FrameSource> frames = codecs::animationFrames(bytes))
     return convertAnimation(*frames, chooseTarget, options, sameSize);
@@ -372,15 +359,11 @@ std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& c
     if (std::optional<Converted> converted = convertWebp(bytes, chooseTarget, options, sameSize))
       return converted;
   if (codecs::sniffPng(bytes))
-    if (std::optional<Converted> converted = convertPngStreamed(bytes, chooseTarget, options, sameSize, inputRead)) {
-      releaseFreedMemory();
+    if (std::optional<Converted> converted = convertPngStreamed(bytes, chooseTarget, options, sameSize, inputRead))
       return converted;
-    }
   if (codecs::sniffHeif(bytes) || codecs::sniffAvif(bytes))
-    if (std::optional<Converted> converted = convertHeif(bytes, chooseTarget, options, sameSize)) {
-      releaseFreedMemory();
+    if (std::optional<Converted> converted = convertHeif(bytes, chooseTarget, options, sameSize))
       return converted;
-    }
   std::optional<Image> image = decodeAny(bytes);
   if (!image) return std::nullopt;
   Converted result{{image->width(), image->height()}, {}, {}};
@@ -392,6 +375,38 @@ std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& c
   if (inputRead) inputRead();
   result.encoded = encode(resize(*image, result.target.width, result.target.height), options);
   return result;
+}
+
+std::optional<Converted> convert(ByteSource& source, const std::function<Size(Size)>& chooseTarget,
+                                 const EncodeOptions& options, SameSize sameSize) {
+  std::array<std::uint8_t, 3> start{};
+  const Bytes started(start.data(), source.read(start.data(), start.size()));
+  if (codecs::sniffJpeg(started)) {
+    codecs::JpegReader reader(source, started);
+    return convertJpeg(reader, chooseTarget, options, sameSize);
+  }
+  std::vector<std::uint8_t> bytes = source.wholeFile();
+  return convert(bytes, chooseTarget, options, sameSize, [&bytes] { std::vector<std::uint8_t>().swap(bytes); });
+}
+
+void reuseFreedMemory() {
+#if defined(__GLIBC__) && !defined(IMAGING_SANITIZED_ALLOCATOR)
+  // One heap for all threads: per-thread heaps each keep their own freed buffers, and a batch climbs
+  // well above the peak of its largest file. Buffers up to glibc's largest threshold come from the
+  // heap and stay there for the next file; larger ones, rare outside huge pictures, are mapped on
+  // their own and handed back when freed.
+  constexpr int kMappedFromBytes = 32 << 20;
+  constexpr int kKeptTopBytes = 256 << 20;
+  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_MMAP_THRESHOLD, kMappedFromBytes);
+  mallopt(M_TRIM_THRESHOLD, kKeptTopBytes);
+#endif
+}
+
+void releaseFreedMemory() {
+#if defined(__GLIBC__) && !defined(IMAGING_SANITIZED_ALLOCATOR)
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace imaging

@@ -153,7 +153,7 @@ TEST(ConvertHeif, DamagedFilesFailAsTheWholeDecodeFails) {
 TEST(ConvertHeif, TheMemoryEstimateKnowsDeepPictures) {
   REQUIRE_TESTDATA();
   const auto estimate = [](const char* file) {
-    return workingBytes(readBytes(testdataRoot() / "avif" / file), [](Size) { return Size{600, 400}; }, kJpeg);
+    return workingBytes(readBytes(testdataRoot() / "avif" / file), 0, [](Size) { return Size{600, 400}; }, kJpeg);
   };
   const std::optional<std::uint64_t> eightBit = estimate("linku_fox.profile0.8bpc.yuv420.avif");
   const std::optional<std::uint64_t> tenBit = estimate("linku_fox.profile0.10bpc.yuv420.avif");

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <exception>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <webp/encode.h>
@@ -295,6 +299,90 @@ TEST(Convert, BytesAreNotReadAfterTheyAreSaidToBeRead) {
     ASSERT_TRUE(expected && converted);
     EXPECT_EQ(calls, test.calls);
     EXPECT_EQ(converted->encoded, expected->encoded);
+  }
+}
+
+struct DiskFailure : std::exception {};
+
+// A file's bytes served as a file serves them; counts the times it is read whole, and fails a read
+// past `failAt`, as a disk might.
+class FileLikeSource final : public ByteSource {
+ public:
+  explicit FileLikeSource(std::vector<std::uint8_t> bytes, std::size_t failAt = SIZE_MAX)
+      : bytes_(std::move(bytes)), failAt_(failAt) {}
+
+  std::size_t read(std::uint8_t* into, std::size_t count) override {
+    if (at_ + count > failAt_) throw DiskFailure();
+    const std::size_t served = std::min(count, bytes_.size() - at_);
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), served, into);
+    at_ += served;
+    return served;
+  }
+
+  std::vector<std::uint8_t> wholeFile() override {
+    ++wholeReads;
+    return bytes_;
+  }
+
+  int wholeReads = 0;
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t at_ = 0;
+  std::size_t failAt_;
+};
+
+// A JPEG is decoded as it is read, in pieces smaller than these files; every other file is read whole.
+TEST(Convert, AFileReadAsItDecodesGivesWhatItsBytesGive) {
+  REQUIRE_TESTDATA();
+  struct Case {
+    const char* file;
+    Size target;  // {0, 0}: the source size
+    SameSize sameSize;
+    int wholeReads;
+  };
+  const Case cases[] = {
+      {"jpeg/junk_jpeg_header.jpg", {80, 60}, SameSize::skip, 0},            // shrunk on load, streamed
+      {"jpeg/app13-multiple.jpg", {100, 100}, SameSize::skip, 0},            // markers skipped while read
+      {"jpeg/sugarshack.mpo", {160, 120}, SameSize::skip, 0},                // a second picture after the end
+      {"exif-orientation/Portrait_6.jpg", {400, 600}, SameSize::skip, 0},    // turned once complete
+      {"exif-orientation/Portrait_6.jpg", {0, 0}, SameSize::encode, 0},      // decoded whole, turned
+      {"exif-orientation/Landscape_3.jpg", {0, 0}, SameSize::skip, 0},       // its data checked only
+      {"png/hopper.png", {64, 64}, SameSize::skip, 1},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.file);
+    const std::vector<std::uint8_t> bytes = readBytes(testdataRoot() / test.file);
+    const auto chooseTarget = [&](Size source) { return test.target == Size{0, 0} ? source : test.target; };
+    const std::optional<Converted> expected = convert(bytes, chooseTarget, {OutputFormat::Png, 90}, test.sameSize);
+    FileLikeSource source(bytes);
+    const std::optional<Converted> converted = convert(source, chooseTarget, {OutputFormat::Png, 90}, test.sameSize);
+    ASSERT_TRUE(expected && converted);
+    EXPECT_EQ(converted->source, expected->source);
+    EXPECT_EQ(converted->encoded, expected->encoded);
+    EXPECT_EQ(source.wholeReads, test.wholeReads);
+  }
+
+  const std::vector<std::uint8_t> whole = readBytes(testdataRoot() / "exif-orientation/Landscape_3.jpg");
+  const auto half = [](Size source) { return Size{source.width / 2, source.height / 2}; };
+  FileLikeSource cut({whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)});
+  EXPECT_THROW(convert(cut, half, kNearlyLossless), DecodeError);
+  FileLikeSource failing(whole, 100000);
+  EXPECT_THROW(convert(failing, half, kNearlyLossless), DiskFailure);
+}
+
+// A JPEG read as it decodes never holds the file; a file read whole holds all of it.
+TEST(Convert, TheMemoryEstimateCountsTheFileOnlyWhenItIsReadWhole) {
+  const Image picture = fixtures::singleFrameImage(fixtures::patternFrame(300, 200, PixelFormat::Rgb8));
+  const auto thumbnail = [](Size) { return Size{60, 40}; };
+  const EncodeOptions jpeg{OutputFormat::Jpeg, 90};
+  for (const auto& [name, bytes, fileCounts] :
+       {std::tuple{"JPEG", encodeJpeg(picture, 90), false}, std::tuple{"BMP", encodeBmp(picture), true}}) {
+    SCOPED_TRACE(name);
+    const std::optional<std::uint64_t> small = workingBytes(bytes, bytes.size(), thumbnail, jpeg);
+    const std::optional<std::uint64_t> large = workingBytes(bytes, std::uint64_t{1} << 30, thumbnail, jpeg);
+    ASSERT_TRUE(small && large);
+    EXPECT_EQ(*large - *small, fileCounts ? (std::uint64_t{1} << 30) - bytes.size() : 0);
   }
 }
 

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <stop_token>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imaging/codec.h"
@@ -501,6 +503,63 @@ TEST(ResizeTest, StopsBetweenFilesAfterFinishingTheCurrentOne) {
   EXPECT_TRUE(outcomes[1].resized());
   EXPECT_TRUE(fs::exists(folder / "a_40x30 (2).png"));
   EXPECT_FALSE(fs::exists(folder / "a_40x30 (3).png"));
+}
+
+// Two 3000 x 3000 BMPs are decoded whole, so together they do not fit the run's memory budget; the
+// small files after the second start while the first converts, so no core waits behind it.
+class LateStartTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    writeBytes(folder_ / "first.bmp", imaging::encodeBmp(gradient(3000, 3000)));
+    fs::copy_file(folder_ / "first.bmp", folder_ / "second.bmp");
+    writeBytes(folder_ / "small.png", pngOf(80, 60));
+    files_ = {utf8(folder_ / "first.bmp"), utf8(folder_ / "second.bmp")};
+    for (int copy = 0; copy < 4; ++copy) files_.push_back(utf8(folder_ / "small.png"));
+  }
+
+  std::vector<ResizeOutcome> run(const std::function<void(std::size_t index)>& onStart) {
+    RunControl control{.stop = stop_.get_token(),
+                       .onFileStart = [&](std::size_t index, std::size_t, const std::string&) {
+                         started_.push_back(index);
+                         if (onStart) onStart(index);
+                       },
+                       .onFileDone = {}};
+    return ResizeOps::resize(files_, {ResizeMode::width, 40, 0, 0, 90}, std::move(control)).get();
+  }
+
+  // Whether this machine converts two files at once; a single core starts them in order.
+  static bool twoAtOnce() { return std::thread::hardware_concurrency() >= 2; }
+
+  TempDir folder_;
+  std::vector<std::string> files_;
+  std::stop_source stop_;
+  std::vector<std::size_t> started_;
+};
+
+TEST_F(LateStartTest, LaterFilesStartFirstButOutcomesAndNamesKeepListOrder) {
+  const std::vector<ResizeOutcome> outcomes = run({});
+
+  if (twoAtOnce()) {
+    EXPECT_LT(std::find(started_.begin(), started_.end(), 2), std::find(started_.begin(), started_.end(), 1));
+  }
+  ASSERT_EQ(outcomes.size(), files_.size());
+  EXPECT_EQ(outcomes[0].outputPath, utf8(folder_ / "first_40x40.bmp"));
+  EXPECT_EQ(outcomes[1].outputPath, utf8(folder_ / "second_40x40.bmp"));
+  EXPECT_EQ(outcomes[2].outputPath, utf8(folder_ / "small_40x30.png"));
+  for (std::size_t index = 3; index < files_.size(); ++index)
+    EXPECT_EQ(outcomes[index].outputPath, utf8(folder_ / ("small_40x30 (" + std::to_string(index - 1) + ").png")));
+}
+
+// Outcomes end before the first file that never started; a later one that did is not written.
+TEST_F(LateStartTest, AStopWhileALargeFileWaitsEndsTheOutcomesBeforeIt) {
+  if (!twoAtOnce()) GTEST_SKIP() << "one core: files start in list order";
+  const std::vector<ResizeOutcome> outcomes = run([&](std::size_t index) {
+    if (index == 2) stop_.request_stop();
+  });
+
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_TRUE(outcomes[0].resized());
+  EXPECT_EQ(entriesOf(folder_.path()), (std::set<std::string>{"first.bmp", "second.bmp", "small.png", "first_40x40.bmp"}));
 }
 
 TEST(ResizeTest, AStopRequestedBeforeTheRunProcessesNothing) {

@@ -5,12 +5,24 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "imaging/image.h"
 
 namespace imaging {
 
 using Bytes = std::span<const std::uint8_t>;
+
+// A file's bytes as convert() asks for them: a JPEG is decoded as its bytes are read and is never
+// held whole; any other file is read whole.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Up to `count` further bytes into `into`; fewer only at the end. Throws when they cannot be read.
+  virtual std::size_t read(std::uint8_t* into, std::size_t count) = 0;
+  // Every byte from the start, whatever has been read before.
+  virtual std::vector<std::uint8_t> wholeFile() = 0;
+};
 
 // One input format. sniff looks at the leading bytes only; decode may throw DecodeError or return
 // nothing when the data yields no image. probe, where the format has one, reads the upright size

@@ -28,10 +28,23 @@ std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& c
                                  const EncodeOptions& options, SameSize sameSize = SameSize::skip,
                                  const std::function<void()>& inputRead = {});
 
-// About how many bytes convert() of a file that starts with `head` holds at its peak, besides the
-// file's bytes, judged from the header alone; nothing when no decoder accepts the head, the format
-// has no probe, or its header does not end within `head`.
-std::optional<std::uint64_t> workingBytes(Bytes head, const std::function<Size(Size)>& chooseTarget,
-                                          const EncodeOptions& options);
+// As convert() of the bytes, which are freed as soon as they are read when held whole.
+std::optional<Converted> convert(ByteSource& source, const std::function<Size(Size)>& chooseTarget,
+                                 const EncodeOptions& options, SameSize sameSize = SameSize::skip);
+
+// About how many bytes convert() of a ByteSource of `fileBytes` that start with `head` holds at its
+// peak, the file's own bytes included where they are read whole, judged from the header alone;
+// nothing when no decoder accepts the head, the format has no probe, or its header does not end
+// within `head`.
+std::optional<std::uint64_t> workingBytes(Bytes head, std::uint64_t fileBytes,
+                                          const std::function<Size(Size)>& chooseTarget, const EncodeOptions& options);
+
+// Process-wide, before any thread starts: the large buffers of one file (a progressive JPEG's
+// coefficients, rows, frames, encoded output) are reused by the next instead of being mapped and
+// faulted in anew, which made up a third of a batch's CPU time on a virtual machine. The heap then
+// keeps what a batch used at its peak until releaseFreedMemory().
+void reuseFreedMemory();
+// Hands the heap's free pages back to the system, at the end of a batch.
+void releaseFreedMemory();
 
 }  // namespace imaging

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 // jpeglib.h needs size_t and FILE declared first.
@@ -47,26 +48,88 @@ void onProgress(j_common_ptr info) {
 
 }  // namespace
 
+// Feeds libjpeg from a ByteSource in small pieces, the bytes already read first.
+struct StreamedInput {
+  static constexpr std::size_t kPieceBytes = 64 << 10;
+
+  jpeg_source_mgr manager{};
+  ByteSource* source = nullptr;
+  std::vector<std::uint8_t> piece;
+  static constexpr JOCTET kEndOfImage[] = {0xFF, JPEG_EOI};
+
+  StreamedInput(ByteSource& from, Bytes start) : source(&from), piece(std::max(kPieceBytes, start.size())) {
+    std::copy(start.begin(), start.end(), piece.begin());
+    manager.next_input_byte = piece.data();
+    manager.bytes_in_buffer = start.size();
+    manager.init_source = [](j_decompress_ptr) {};
+    manager.fill_input_buffer = fill;
+    manager.skip_input_data = skip;
+    manager.resync_to_restart = jpeg_resync_to_restart;
+    manager.term_source = [](j_decompress_ptr) {};
+  }
+
+  static StreamedInput& of(j_decompress_ptr info) { return *reinterpret_cast<StreamedInput*>(info->src); }
+
+  static boolean fill(j_decompress_ptr info) {
+    StreamedInput& input = of(info);
+    const std::size_t read = input.source->read(input.piece.data(), kPieceBytes);
+    if (read == 0) {
+      // As libjpeg's own sources do: an end marker, and the warning that the data ended early.
+      WARNMS(info, JWRN_JPEG_EOF);
+      input.manager.next_input_byte = kEndOfImage;
+      input.manager.bytes_in_buffer = sizeof kEndOfImage;
+      return TRUE;
+    }
+    input.manager.next_input_byte = input.piece.data();
+    input.manager.bytes_in_buffer = read;
+    return TRUE;
+  }
+
+  static void skip(j_decompress_ptr info, long count) {
+    jpeg_source_mgr& manager = of(info).manager;
+    while (count > static_cast<long>(manager.bytes_in_buffer)) {
+      count -= static_cast<long>(manager.bytes_in_buffer);
+      fill(info);
+    }
+    if (count <= 0) return;
+    manager.next_input_byte += count;
+    manager.bytes_in_buffer -= static_cast<std::size_t>(count);
+  }
+};
+
 struct JpegReader::State {
   jpeg_decompress_struct info{};
   jpeg_error_mgr errors{};
   jpeg_progress_mgr progress{};
+  std::optional<StreamedInput> streamed;
   bool cmyk = false;
   bool invertedCmyk = false;
   std::vector<std::uint8_t> cmykRows;
 
+  State() {
+    info.err = jpeg_std_error(&errors);
+    errors.error_exit = throwError;
+    errors.emit_message = onMessage;
+    jpeg_create_decompress(&info);
+    progress.progress_monitor = onProgress;
+    info.progress = &progress;
+  }
   ~State() { jpeg_destroy_decompress(&info); }
 };
 
 JpegReader::JpegReader(Bytes bytes) : state_(std::make_unique<State>()) {
+  jpeg_mem_src(&state_->info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  readHeader();
+}
+
+JpegReader::JpegReader(ByteSource& source, Bytes start) : state_(std::make_unique<State>()) {
+  state_->streamed.emplace(source, start);
+  state_->info.src = &state_->streamed->manager;
+  readHeader();
+}
+
+void JpegReader::readHeader() {
   jpeg_decompress_struct& info = state_->info;
-  info.err = jpeg_std_error(&state_->errors);
-  state_->errors.error_exit = throwError;
-  state_->errors.emit_message = onMessage;
-  jpeg_create_decompress(&info);
-  state_->progress.progress_monitor = onProgress;
-  info.progress = &state_->progress;
-  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_save_markers(&info, kExifMarker, 0xFFFF);
   jpeg_save_markers(&info, kIccMarker, 0xFFFF);
   jpeg_read_header(&info, TRUE);
@@ -183,6 +246,10 @@ std::optional<Size> probeJpeg(Bytes head) {
 
 std::optional<Image> decodeJpeg(Bytes bytes) {
   JpegReader reader(bytes);
+  return decodeWhole(reader);
+}
+
+Image decodeWhole(JpegReader& reader) {
   reader.start(1);
   const Size size = reader.outputSize();
   Image image;

@@ -13,6 +13,8 @@ namespace imaging::codecs {
 class JpegReader {
  public:
   explicit JpegReader(Bytes bytes);
+  // Reads the file as it decodes: `start` is what was read of it already.
+  JpegReader(ByteSource& source, Bytes start);
   ~JpegReader();
   JpegReader(const JpegReader&) = delete;
   JpegReader& operator=(const JpegReader&) = delete;
@@ -36,7 +38,11 @@ class JpegReader {
 
  private:
   struct State;
+  void readHeader();
   std::unique_ptr<State> state_;
 };
+
+// The whole picture, turned upright, with its metadata.
+Image decodeWhole(JpegReader& reader);
 
 }  // namespace imaging::codecs

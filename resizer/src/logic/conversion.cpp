@@ -98,18 +98,38 @@ fs::path outputFolderFor(const std::string& path, const OutputFolder& folder) {
   return into;
 }
 
-std::vector<std::uint8_t> readWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + utf8FromPath(path));
-  const std::uintmax_t size = fs::file_size(path);
-  if (size > static_cast<std::uintmax_t>(kMaxInputBytes))
-    throw std::runtime_error("the file is larger than " + std::to_string(kMaxInputBytes >> 30) +
-                             " GiB, the most an input may have");
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (static_cast<std::size_t>(in.gcount()) != bytes.size()) throw std::runtime_error("cannot read " + utf8FromPath(path));
-  return bytes;
-}
+// An input file, read as the engine asks for it: front to back as it decodes, or whole.
+class InputFile final : public imaging::ByteSource {
+ public:
+  explicit InputFile(const fs::path& path) : path_(path), in_(path, std::ios::binary) {
+    if (!in_) throw std::runtime_error("cannot open " + utf8FromPath(path));
+    size_ = fs::file_size(path);
+    if (size_ > static_cast<std::uintmax_t>(kMaxInputBytes))
+      throw std::runtime_error("the file is larger than " + std::to_string(kMaxInputBytes >> 30) +
+                               " GiB, the most an input may have");
+  }
+
+  std::uintmax_t size() const { return size_; }
+
+  std::size_t read(std::uint8_t* into, std::size_t count) override {
+    in_.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(count));
+    if (in_.bad()) throw std::runtime_error("cannot read " + utf8FromPath(path_));
+    return static_cast<std::size_t>(in_.gcount());
+  }
+
+  std::vector<std::uint8_t> wholeFile() override {
+    in_.clear();
+    in_.seekg(0);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size_));
+    if (read(bytes.data(), bytes.size()) != bytes.size()) throw std::runtime_error("cannot read " + utf8FromPath(path_));
+    return bytes;
+  }
+
+ private:
+  fs::path path_;
+  std::ifstream in_;
+  std::uintmax_t size_ = 0;
+};
 
 // A target from large user values can be far beyond what fits in memory; refuse it before the
 // resampler tries to allocate it.
@@ -157,8 +177,8 @@ PreparedFile prepareFile(const std::string& path, const ResizeOptions& options) 
   }
   if (error) throw fs::filesystem_error("cannot test", input, error);
 
-  std::vector<std::uint8_t> bytes = readWholeFile(input);
-  const auto oldBytes = static_cast<std::int64_t>(bytes.size());
+  InputFile file(input);
+  const auto oldBytes = static_cast<std::int64_t>(file.size());
   const std::string extension = mornel::asciiLower(extensionOf(path));
   const bool dryRun = options.writeMode == WriteMode::dryRun;
   const bool writtenAtItsSize = options.format || !options.outputFolder.path.empty();
@@ -167,12 +187,10 @@ PreparedFile prepareFile(const std::string& path, const ResizeOptions& options) 
   const bool encodedAtItsSize = !dryRun && writtenAtItsSize && (options.format || extension.empty());
   // A dry run needs the sizes only: it plans the target and lets nothing be resampled or encoded.
   imaging::Size target;
-  // A picture that changes size is never copied, so its bytes may go while its output is encoded.
   std::optional<imaging::Converted> converted =
-      imaging::convert(bytes, targetChooser(options, dryRun, target),
+      imaging::convert(file, targetChooser(options, dryRun, target),
                        {encoderFor(options, extension), jpegScale(options.jpgQuality)},
-                       encodedAtItsSize ? imaging::SameSize::encode : imaging::SameSize::skip,
-                       [&bytes] { std::vector<std::uint8_t>().swap(bytes); });
+                       encodedAtItsSize ? imaging::SameSize::encode : imaging::SameSize::skip);
   outcome.oldBytes = oldBytes;
   if (!converted) {
     outcome.kind = OutcomeKind::unsupported;
@@ -199,7 +217,8 @@ PreparedFile prepareFile(const std::string& path, const ResizeOptions& options) 
   const bool copied = target == source && !encodedAtItsSize;
   if (!options.outputFolder.path.empty()) fs::create_directories(folder);
   prepared.folder = folder;
-  prepared.output = copied ? std::move(bytes) : std::move(converted->encoded);
+  // Read again for a copy: the engine keeps no file's bytes, most of which are never copied.
+  prepared.output = copied ? file.wholeFile() : std::move(converted->encoded);
   outcome.newBytes = static_cast<std::int64_t>(prepared.output->size());
   return prepared;
 }
@@ -250,9 +269,9 @@ ResizeOutcome finishFile(PreparedFile prepared, PlannedNames& planned) {
   }
 }
 
-// What converting a file holds besides its own bytes, read off its first bytes, so the files in
-// flight can be kept within a budget. A file that cannot be read costs nothing (it fails at once);
-// one whose header says nothing costs the whole budget, so it runs alone.
+// What converting a file holds, its bytes included where they are read whole, judged from its first
+// bytes, so the files in flight can be kept within a budget. A file that cannot be read costs nothing
+// (it fails at once); one whose header says nothing costs the whole budget, so it runs alone.
 std::uint64_t memoryCostOf(const std::string& path, const ResizeOptions& options, std::uint64_t wholeBudget) {
   // Most headers end within the first MiB. Some photos carry megabytes of metadata first, and
   // libheif reads a file only when all of it is there: those are read further, up to a point.
@@ -277,8 +296,8 @@ std::uint64_t memoryCostOf(const std::string& path, const ResizeOptions& options
     in.read(reinterpret_cast<char*>(head.data() + read), static_cast<std::streamsize>(head.size() - read));
     if (static_cast<std::size_t>(in.gcount()) != head.size() - read) return 0;
     try {
-      if (const std::optional<std::uint64_t> working = imaging::workingBytes(head, chooseTarget, encoding))
-        return fileBytes + *working;
+      if (const std::optional<std::uint64_t> working = imaging::workingBytes(head, fileBytes, chooseTarget, encoding))
+        return *working;
     } catch (...) {
       break;
     }
@@ -287,25 +306,32 @@ std::uint64_t memoryCostOf(const std::string& path, const ResizeOptions& options
   return wholeBudget;
 }
 
-// Files convert on several threads at once, each started in list order once the memory of the
-// files in flight leaves room for it. Their outputs are written, flushed and named on the run's own
-// thread strictly in list order: outcomes, their order and every name and counter are those of a
-// run one file after another, while the converting threads never wait for the disk.
+// Files convert on several threads at once, each started once the memory of the files in flight
+// leaves room for it. Their outputs are written, flushed and named on the run's own thread strictly
+// in list order: outcomes, their order and every name and counter are those of a run one file after
+// another, while the converting threads never wait for the disk.
 class Pipeline {
  public:
   // Two files in flight fill two cores; more cores take more. The files converting at once hold at
   // most this much between them (as judged from their headers), unless a file alone needs more, in
   // which case it converts by itself: a batch of large photos stays far below what a machine has.
   static constexpr std::size_t kMostFilesInFlight = 4;
-  static constexpr std::uint64_t kMemoryBudget = std::uint64_t{128} << 20;
+  static constexpr std::uint64_t kMemoryBudget = std::uint64_t{96} << 20;
 
   Pipeline(const std::vector<std::string>& files, const ResizeOptions& options, const RunControl& control)
-      : files_(files), options_(options), control_(control), prepared_(files.size()), held_(files.size()) {}
+      : files_(files),
+        options_(options),
+        control_(control),
+        convertingAtOnce_(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostFilesInFlight)),
+        started_(files.size()),
+        costs_(files.size()),
+        prepared_(files.size()),
+        held_(files.size()) {}
 
   std::vector<ResizeOutcome> run() {
     if (files_.empty()) return {};
-    const std::size_t threads =
-        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::min(kMostFilesInFlight, files_.size()));
+    // One thread more than convert at once: it takes a later file while a large one waits for room.
+    const std::size_t threads = std::min(convertingAtOnce_ + 1, files_.size());
     std::vector<std::jthread> workers;
     std::vector<ResizeOutcome> outcomes;
     try {
@@ -342,17 +368,20 @@ class Pipeline {
         const std::uint64_t cost = memoryCostOf(files_[index], options_, kMemoryBudget);
         {
           std::unique_lock lock(mutex_);
-          changed_.wait(lock, [&] {
-            return closed() || (nextStarted_ == index && (inFlight_ == 0 || inFlight_ + cost <= kMemoryBudget));
-          });
+          costs_[index] = cost;
+          changed_.notify_all();  // a later file may wait to learn whether this one fits
+          changed_.wait(lock, [&] { return closed() || mayStart(index); });
           if (closed()) return;
-          ++nextStarted_;
+          started_[index] = true;
+          while (firstUnstarted_ < files_.size() && started_[firstUnstarted_]) ++firstUnstarted_;
+          converting_.insert(index);
           inFlight_ += cost;
           if (control_.onFileStart) control_.onFileStart(index, files_.size(), files_[index]);
           changed_.notify_all();
         }
         PreparedFile prepared = preparedOrFailed(files_[index], options_);
         std::lock_guard lock(mutex_);
+        converting_.erase(index);
         // The output stays until it is written, on the naming thread.
         held_[index] = std::min<std::uint64_t>(cost, prepared.output ? prepared.output->size() : 0);
         inFlight_ -= cost - held_[index];
@@ -372,7 +401,7 @@ class Pipeline {
       PreparedFile prepared;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return prepared_[index] || (closed() && index >= nextStarted_); });
+        changed_.wait(lock, [&] { return prepared_[index] || (closed() && !started_[index]); });
         if (!prepared_[index]) break;
         prepared = std::move(*prepared_[index]);
         prepared_[index].reset();
@@ -384,6 +413,18 @@ class Pipeline {
       changed_.notify_all();
     }
     return outcomes;
+  }
+
+  // Files start in list order while they fit. The first file not started may start alone once
+  // nothing converts. A later file that fits starts before it only while it does not fit and a file
+  // before it still converts, so a core is not left idle behind a large file; once only later files
+  // are in its way, none more start, and it waits no longer than they take.
+  bool mayStart(std::size_t index) const {
+    if (converting_.size() >= convertingAtOnce_) return false;
+    const auto fits = [&](std::size_t file) { return inFlight_ + *costs_[file] <= kMemoryBudget; };
+    if (index == firstUnstarted_) return fits(index) || converting_.empty();
+    return fits(index) && costs_[firstUnstarted_] && !fits(firstUnstarted_) && !converting_.empty() &&
+           *converting_.begin() < firstUnstarted_;
   }
 
   // Nothing more starts once a stop is asked for, something beyond one file failed or the naming
@@ -400,13 +441,17 @@ class Pipeline {
   const std::vector<std::string>& files_;
   const ResizeOptions& options_;
   const RunControl& control_;
+  const std::size_t convertingAtOnce_;
 
   std::mutex mutex_;
   std::condition_variable changed_;
   std::exception_ptr failure_;
   bool named_ = false;
   std::size_t nextClaimed_ = 0;
-  std::size_t nextStarted_ = 0;
+  std::vector<bool> started_;
+  std::vector<std::optional<std::uint64_t>> costs_;  // of each file once its thread has judged it
+  std::size_t firstUnstarted_ = 0;
+  std::set<std::size_t> converting_;
   std::uint64_t inFlight_ = 0;
   std::vector<std::optional<PreparedFile>> prepared_;
   std::vector<std::uint64_t> held_;  // of each file's cost, what its output holds until it is written
@@ -476,9 +521,12 @@ mornel::Future<std::vector<ResizeOutcome>> ResizeOps::resize(std::vector<std::st
                                                              ResizeOptions options, RunControl control) {
   auto promise = std::make_shared<mornel::Promise<std::vector<ResizeOutcome>>>();
   auto future = promise->future();
+  // Before the run's threads take their first bytes: see reuseFreedMemory.
+  imaging::reuseFreedMemory();
   auto work = [promise, files = std::move(files), options, control = std::move(control)]() mutable {
     try {
       std::vector<ResizeOutcome> outcomes = Pipeline(files, options, control).run();
+      imaging::releaseFreedMemory();
       // Whatever the caller's callback holds is released before the caller learns the run is over.
       control = {};
       promise->setValue(std::move(outcomes));
