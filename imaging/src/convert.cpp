@@ -308,6 +308,10 @@ std::uint64_t heifBytesPerPixel(bool avif, bool deep) {
   return deep ? 9 : 5;
 }
 
+// A PNG or JPEG read as it decodes is handed to its decoder with this much of its start read, enough
+// for a PNG's chunks before its pixel data in all but rare files.
+constexpr std::size_t kStartBytes = 64 << 10;
+
 // What a file read whole holds besides its bytes.
 std::optional<std::uint64_t> wholeFileWorkingBytes(Bytes head, const std::function<Size(Size)>& chooseTarget,
                                                    const EncodeOptions& options) {
@@ -319,9 +323,6 @@ std::optional<std::uint64_t> wholeFileWorkingBytes(Bytes head, const std::functi
   }
   const std::optional<Size> size = probeSize(head);
   if (!size) return std::nullopt;
-  if (codecs::sniffPng(head))
-    if (const std::optional<std::uint64_t> rows = streamedPngRowBytes(head))
-      return *rows + outputBytes(chooseTarget(*size), options);
   return pixelsOf(*size) * kDecodedBytesPerPixel + outputBytes(chooseTarget(*size), options);
 }
 
@@ -337,6 +338,11 @@ std::optional<std::uint64_t> workingBytes(Bytes head, std::uint64_t fileBytes,
           static_cast<std::uint64_t>(stored.width) * 3 * 2 * kBatchRows * (kBatchesInFlight + 2);
       return reader.heldCoefficientBytes() + rowBatches +
              outputBytes(chooseTarget(orientedSize(stored, reader.orientation())), options);
+    }
+    if (codecs::sniffPng(head)) {
+      const std::optional<std::uint64_t> rows = streamedPngRowBytes(head.first(std::min(head.size(), kStartBytes)));
+      const std::optional<Size> size = probeSize(head);
+      if (rows && size) return *rows + outputBytes(chooseTarget(*size), options);
     }
     const std::optional<std::uint64_t> working = wholeFileWorkingBytes(head, chooseTarget, options);
     if (!working) return std::nullopt;
@@ -358,9 +364,11 @@ std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& c
   if (codecs::sniffWebp(bytes))
     if (std::optional<Converted> converted = convertWebp(bytes, chooseTarget, options, sameSize))
       return converted;
-  if (codecs::sniffPng(bytes))
-    if (std::optional<Converted> converted = convertPngStreamed(bytes, chooseTarget, options, sameSize, inputRead))
+  if (codecs::sniffPng(bytes)) {
+    codecs::PngReader reader(bytes);
+    if (std::optional<Converted> converted = convertPngStreamed(reader, chooseTarget, options, sameSize, inputRead))
       return converted;
+  }
   if (codecs::sniffHeif(bytes) || codecs::sniffAvif(bytes))
     if (std::optional<Converted> converted = convertHeif(bytes, chooseTarget, options, sameSize))
       return converted;
@@ -379,11 +387,16 @@ std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& c
 
 std::optional<Converted> convert(ByteSource& source, const std::function<Size(Size)>& chooseTarget,
                                  const EncodeOptions& options, SameSize sameSize) {
-  std::array<std::uint8_t, 3> start{};
-  const Bytes started(start.data(), source.read(start.data(), start.size()));
-  if (codecs::sniffJpeg(started)) {
-    codecs::JpegReader reader(source, started);
+  std::vector<std::uint8_t> start(kStartBytes);
+  start.resize(source.read(start.data(), start.size()));
+  if (codecs::sniffJpeg(start)) {
+    codecs::JpegReader reader(source, start);
     return convertJpeg(reader, chooseTarget, options, sameSize);
+  }
+  if (codecs::sniffPng(start)) {
+    codecs::PngReader reader(source, start);
+    if (std::optional<Converted> converted = convertPngStreamed(reader, chooseTarget, options, sameSize))
+      return converted;
   }
   std::vector<std::uint8_t> bytes = source.wholeFile();
   return convert(bytes, chooseTarget, options, sameSize, [&bytes] { std::vector<std::uint8_t>().swap(bytes); });

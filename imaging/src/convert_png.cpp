@@ -69,10 +69,9 @@ std::optional<std::uint64_t> streamedPngRowBytes(Bytes head) {
   }
 }
 
-std::optional<Converted> convertPngStreamed(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
+std::optional<Converted> convertPngStreamed(codecs::PngReader& reader, const std::function<Size(Size)>& chooseTarget,
                                             const EncodeOptions& options, SameSize sameSize,
                                             const std::function<void()>& inputRead) {
-  codecs::PngReader reader(bytes);
   std::vector<std::uint8_t> exif = reader.exif();
   if (!streams(reader, exif)) return std::nullopt;
   removeExifOrientation(exif);

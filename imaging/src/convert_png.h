@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "codecs/png.h"
 #include "imaging/convert.h"
 
 namespace imaging {
@@ -11,7 +12,7 @@ namespace imaging {
 // convert() for a PNG whose rows can go straight from libpng into the resampler, so the picture is
 // never held decoded whole. Nothing, before chooseTarget is called, for the kinds that need the
 // whole decode.
-std::optional<Converted> convertPngStreamed(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
+std::optional<Converted> convertPngStreamed(codecs::PngReader& reader, const std::function<Size(Size)>& chooseTarget,
                                             const EncodeOptions& options, SameSize sameSize,
                                             const std::function<void()>& inputRead = {});
 

@@ -46,7 +46,8 @@ Outcome converted(const std::vector<std::uint8_t>& bytes, Size target, SameSize 
 bool streams(const std::vector<std::uint8_t>& bytes) {
   struct Taken {};
   try {
-    convertPngStreamed(bytes, [](Size) -> Size { throw Taken{}; }, kPng, SameSize::skip);
+    codecs::PngReader reader(bytes);
+    convertPngStreamed(reader, [](Size) -> Size { throw Taken{}; }, kPng, SameSize::skip);
   } catch (const Taken&) {
     return true;
   }

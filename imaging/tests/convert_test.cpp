@@ -332,52 +332,70 @@ class FileLikeSource final : public ByteSource {
   std::size_t failAt_;
 };
 
-// A JPEG is decoded as it is read, in pieces smaller than these files; every other file is read whole.
+// A JPEG, or a PNG whose rows stream, is decoded as it is read, in pieces smaller than most of these
+// files; every other file is read whole.
 TEST(Convert, AFileReadAsItDecodesGivesWhatItsBytesGive) {
   REQUIRE_TESTDATA();
+  const auto keep = [](Size source) { return source; };
+  const auto half = [](Size source) { return Size{std::max(1, source.width / 2), std::max(1, source.height / 2)}; };
+  Image photo = fixtures::singleFrameImage(fixtures::patternFrame(600, 400, PixelFormat::Rgb8));
+  photo.exif = std::vector<std::uint8_t>(100000, 0);  // pixel data far beyond the start read first
   struct Case {
-    const char* file;
-    Size target;  // {0, 0}: the source size
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    Size (*choose)(Size);
     SameSize sameSize;
     int wholeReads;
   };
+  const auto sample = [](const char* file) { return readBytes(testdataRoot() / file); };
   const Case cases[] = {
-      {"jpeg/junk_jpeg_header.jpg", {80, 60}, SameSize::skip, 0},            // shrunk on load, streamed
-      {"jpeg/app13-multiple.jpg", {100, 100}, SameSize::skip, 0},            // markers skipped while read
-      {"jpeg/sugarshack.mpo", {160, 120}, SameSize::skip, 0},                // a second picture after the end
-      {"exif-orientation/Portrait_6.jpg", {400, 600}, SameSize::skip, 0},    // turned once complete
-      {"exif-orientation/Portrait_6.jpg", {0, 0}, SameSize::encode, 0},      // decoded whole, turned
-      {"exif-orientation/Landscape_3.jpg", {0, 0}, SameSize::skip, 0},       // its data checked only
-      {"png/hopper.png", {64, 64}, SameSize::skip, 1},
+      {"shrunk on load", sample("jpeg/junk_jpeg_header.jpg"), [](Size) { return Size{80, 60}; }, SameSize::skip, 0},
+      {"markers skipped while read", sample("jpeg/app13-multiple.jpg"), half, SameSize::skip, 0},
+      {"a second picture after the end", sample("jpeg/sugarshack.mpo"), half, SameSize::skip, 0},
+      {"turned once complete", sample("exif-orientation/Portrait_6.jpg"), half, SameSize::skip, 0},
+      {"decoded whole and turned", sample("exif-orientation/Portrait_6.jpg"), keep, SameSize::encode, 0},
+      {"JPEG data checked only", sample("exif-orientation/Landscape_3.jpg"), keep, SameSize::skip, 0},
+      {"PNG rows streamed", sample("png/basn2c16.png"), half, SameSize::skip, 0},
+      {"PNG streamed, kept at its size", sample("png/basn2c16.png"), keep, SameSize::encode, 0},
+      {"PNG with its pixel data beyond the start", encodePng(photo), half, SameSize::skip, 1},
+      {"interlaced PNG", sample("png/basi2c08.png"), half, SameSize::skip, 1},
+      {"animated PNG", sample("apng/delay.png"), half, SameSize::skip, 1},
+      {"BMP", encodeBmp(photo), half, SameSize::skip, 1},
   };
   for (const Case& test : cases) {
-    SCOPED_TRACE(test.file);
-    const std::vector<std::uint8_t> bytes = readBytes(testdataRoot() / test.file);
-    const auto chooseTarget = [&](Size source) { return test.target == Size{0, 0} ? source : test.target; };
-    const std::optional<Converted> expected = convert(bytes, chooseTarget, {OutputFormat::Png, 90}, test.sameSize);
-    FileLikeSource source(bytes);
-    const std::optional<Converted> converted = convert(source, chooseTarget, {OutputFormat::Png, 90}, test.sameSize);
+    SCOPED_TRACE(test.name);
+    const std::optional<Converted> expected = convert(test.bytes, test.choose, {OutputFormat::Png, 90}, test.sameSize);
+    FileLikeSource source(test.bytes);
+    const std::optional<Converted> converted = convert(source, test.choose, {OutputFormat::Png, 90}, test.sameSize);
     ASSERT_TRUE(expected && converted);
     EXPECT_EQ(converted->source, expected->source);
     EXPECT_EQ(converted->encoded, expected->encoded);
     EXPECT_EQ(source.wholeReads, test.wholeReads);
   }
 
-  const std::vector<std::uint8_t> whole = readBytes(testdataRoot() / "exif-orientation/Landscape_3.jpg");
-  const auto half = [](Size source) { return Size{source.width / 2, source.height / 2}; };
-  FileLikeSource cut({whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)});
-  EXPECT_THROW(convert(cut, half, kNearlyLossless), DecodeError);
-  FileLikeSource failing(whole, 100000);
-  EXPECT_THROW(convert(failing, half, kNearlyLossless), DiskFailure);
+  const Image noise = fixtures::singleFrameImage(wavesFrame(1200, 800, PixelFormat::Rgb8));
+  for (const auto& [name, whole] : {std::pair{"JPEG", sample("exif-orientation/Landscape_3.jpg")},
+                                    std::pair{"PNG", encodePng(noise)}}) {
+    SCOPED_TRACE(name);
+    ASSERT_GT(whole.size(), 200000u);
+    FileLikeSource cut({whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)});
+    EXPECT_THROW(convert(cut, half, kNearlyLossless), DecodeError);
+    FileLikeSource failing(whole, 100000);
+    EXPECT_THROW(convert(failing, half, kNearlyLossless), DiskFailure);
+  }
 }
 
-// A JPEG read as it decodes never holds the file; a file read whole holds all of it.
+// A file read as it decodes is never held; a file read whole is held all of it.
 TEST(Convert, TheMemoryEstimateCountsTheFileOnlyWhenItIsReadWhole) {
   const Image picture = fixtures::singleFrameImage(fixtures::patternFrame(300, 200, PixelFormat::Rgb8));
+  Image described = picture;
+  described.exif = std::vector<std::uint8_t>(100000, 0);
   const auto thumbnail = [](Size) { return Size{60, 40}; };
   const EncodeOptions jpeg{OutputFormat::Jpeg, 90};
   for (const auto& [name, bytes, fileCounts] :
-       {std::tuple{"JPEG", encodeJpeg(picture, 90), false}, std::tuple{"BMP", encodeBmp(picture), true}}) {
+       {std::tuple{"JPEG", encodeJpeg(picture, 90), false}, std::tuple{"PNG", encodePng(picture), false},
+        std::tuple{"PNG with its pixel data beyond the start", encodePng(described), true},
+        std::tuple{"BMP", encodeBmp(picture), true}}) {
     SCOPED_TRACE(name);
     const std::optional<std::uint64_t> small = workingBytes(bytes, bytes.size(), thumbnail, jpeg);
     const std::optional<std::uint64_t> large = workingBytes(bytes, std::uint64_t{1} << 30, thumbnail, jpeg);

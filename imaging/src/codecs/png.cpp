@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -26,16 +27,29 @@ constexpr std::size_t kSignatureSize = 8;
 // ---- one still picture through libpng ----------------------------------------------------------
 
 struct Reader {
-  Bytes bytes;
+  Bytes bytes;  // the whole file, or its start when the rest comes from `source`
   std::size_t offset = 0;
+  ByteSource* source = nullptr;
+  std::exception_ptr sourceFailure;
   char message[200] = "";
 };
 
 void readBytes(png_structp png, png_bytep out, png_size_t count) {
   auto* reader = static_cast<Reader*>(png_get_io_ptr(png));
-  if (count > reader->bytes.size() - reader->offset) png_error(png, "file is truncated");
-  std::memcpy(out, reader->bytes.data() + reader->offset, count);
-  reader->offset += count;
+  const std::size_t held = std::min(count, reader->bytes.size() - reader->offset);
+  if (held > 0) std::memcpy(out, reader->bytes.data() + reader->offset, held);
+  reader->offset += held;
+  std::size_t read = held;
+  if (read < count && reader->source != nullptr) {
+    // libpng leaves by longjmp, which must not cross a catch block.
+    try {
+      read += reader->source->read(out + read, count - read);
+    } catch (...) {
+      reader->sourceFailure = std::current_exception();
+    }
+    if (reader->sourceFailure) png_error(png, "the file cannot be read");
+  }
+  if (read < count) png_error(png, "file is truncated");
 }
 
 void onError(png_structp png, png_const_charp message) {
@@ -57,7 +71,7 @@ constexpr png_alloc_size_t kMaxAncillaryChunkBytes = 32u << 20;
 
 // The libpng calls, kept free of C++ objects with destructors so that libpng's longjmp skips
 // nothing. Each returns false with reader.message set when libpng gave up.
-bool readHeader(png_structp png, png_infop info, Output& output) {
+bool readInfo(png_structp png, png_infop info, Output& output) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_user_limits(png, 0x7fffffff, 0x7fffffff);  // our own pixel limit applies instead
   // libpng allocates an ancillary chunk at its declared length before reading it; a damaged length
@@ -119,6 +133,7 @@ std::uint32_t bigEndian32(const std::uint8_t* bytes) {
 }  // namespace
 
 struct PngReader::State {
+  std::vector<std::uint8_t> start;
   Reader reader;
   PngHandles handles;
   Output output;
@@ -126,6 +141,17 @@ struct PngReader::State {
 
 PngReader::PngReader(Bytes bytes) : state_(std::make_unique<State>()) {
   state_->reader.bytes = bytes;
+  readHeader();
+}
+
+PngReader::PngReader(ByteSource& source, Bytes start) : state_(std::make_unique<State>()) {
+  state_->start.assign(start.begin(), start.end());
+  state_->reader.bytes = state_->start;
+  state_->reader.source = &source;
+  readHeader();
+}
+
+void PngReader::readHeader() {
   PngHandles& handles = state_->handles;
   handles.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state_->reader, onError, onWarning);
   if (handles.png == nullptr) throw std::bad_alloc();
@@ -134,8 +160,7 @@ PngReader::PngReader(Bytes bytes) : state_(std::make_unique<State>()) {
   png_set_read_fn(handles.png, &state_->reader, readBytes);
 
   Output& output = state_->output;
-  if (!readHeader(handles.png, handles.info, output))
-    throw DecodeError(std::string("invalid PNG: ") + state_->reader.message);
+  if (!readInfo(handles.png, handles.info, output)) fail();
   checkPixelLimit(output.width, output.height, "PNG");
   if (png_get_rowbytes(handles.png, handles.info) !=
       static_cast<std::size_t>(output.width) * bytesPerPixel(output.format))
@@ -170,14 +195,18 @@ bool PngReader::interlaced() const {
 
 bool PngReader::animated() const {
   const Bytes bytes = state_->reader.bytes;
+  // A file read as it decodes holds only its start: where the pixel data begins beyond it, an
+  // animation chunk may come first.
+  const bool whole = state_->reader.source == nullptr;
   for (std::size_t at = kSignatureSize; at <= bytes.size() && bytes.size() - at >= 12;) {
     const std::uint32_t length = bigEndian32(&bytes[at]);
     const std::string_view type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
     if (type == "acTL") return true;
-    if (type == "IDAT" || length > bytes.size() - at - 12) return false;
+    if (type == "IDAT") return false;
+    if (length > bytes.size() - at - 12) return !whole;
     at += 12 + length;
   }
-  return false;
+  return !whole;
 }
 
 std::vector<std::uint8_t> PngReader::exif() const {
@@ -200,12 +229,16 @@ std::vector<std::uint8_t> PngReader::icc() const {
 }
 
 void PngReader::readRow(std::uint8_t* destination) {
-  if (!readOneRow(state_->handles.png, destination))
-    throw DecodeError(std::string("invalid PNG: ") + state_->reader.message);
+  if (!readOneRow(state_->handles.png, destination)) fail();
 }
 
 void PngReader::readImage(std::uint8_t** rows) {
-  if (!readPixels(state_->handles.png, rows)) throw DecodeError(std::string("invalid PNG: ") + state_->reader.message);
+  if (!readPixels(state_->handles.png, rows)) fail();
+}
+
+void PngReader::fail() const {
+  if (state_->reader.sourceFailure) std::rethrow_exception(state_->reader.sourceFailure);
+  throw DecodeError(std::string("invalid PNG: ") + state_->reader.message);
 }
 
 namespace {

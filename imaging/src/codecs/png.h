@@ -14,6 +14,8 @@ namespace imaging::codecs {
 class PngReader {
  public:
   explicit PngReader(Bytes bytes);
+  // Reads the file as it decodes: `start` is what was read of it already.
+  PngReader(ByteSource& source, Bytes start);
   ~PngReader();
   PngReader(const PngReader&) = delete;
   PngReader& operator=(const PngReader&) = delete;
@@ -23,7 +25,8 @@ class PngReader {
   PixelFormat format() const;
   std::vector<Rgba> palette() const;  // Indexed8 only
   bool interlaced() const;
-  // Whether an animation control chunk precedes the pixel data; only then is the file animated.
+  // Whether an animation control chunk precedes the pixel data; only then is the file animated. A
+  // file read as it decodes may be, when its pixel data begins beyond the start it was given.
   bool animated() const;
   std::vector<std::uint8_t> exif() const;  // without the "Exif\0\0" prefix, orientation tag included
   std::vector<std::uint8_t> icc() const;
@@ -35,6 +38,8 @@ class PngReader {
 
  private:
   struct State;
+  void readHeader();
+  [[noreturn]] void fail() const;
   std::unique_ptr<State> state_;
 };
 
