@@ -118,19 +118,26 @@ int shrinkOnLoad(Size stored, Size target) {
   return 1;
 }
 
-// Target rows [first, end) of the frame are final.
-using RowsFinished = std::function<void(const Frame& frame, int first, int end)>;
+// The next `count` target rows are final; they are the first rows of `rows`.
+using RowsFinished = std::function<void(const Frame& rows, int count)>;
 
 // Decodes on a second thread while this one resamples, so a large photo keeps both cores busy
 // and only a few rows of it exist at any time. Whichever side is ahead takes on the horizontal
 // pass: the decoder does it while the resampler has a backlog, the resampler otherwise. That
 // balances cheap baseline files (resampling dominates) and progressive ones (decoding dominates).
-// Finished target rows are handed to `rowsFinished` on this thread as each batch completes them.
+// Finished target rows are handed to `rowsFinished` on this thread as each batch completes them;
+// only a window of the target is then kept, and the frame returned holds nothing else.
 Frame decodeResampled(codecs::JpegReader& reader, Size target, const RowsFinished& rowsFinished = {}) {
   const Size decoded = reader.outputSize();
   const PixelFormat format = reader.outputFormat();
   const std::size_t stride = static_cast<std::size_t>(decoded.width) * bytesPerPixel(format);
-  Frame result = Frame::allocate(target.width, target.height, format);
+  // The window is emptied after each batch. A batch completes about as many target rows as its
+  // rows scale to, and the last one also those whose kernel reaches past the bottom edge, up to
+  // two source rows' worth.
+  const int targetRowsPerSourceRow = target.height / decoded.height + 1;
+  const int keptRows =
+      rowsFinished ? std::min(target.height, (kBatchRows + 4) * targetRowsPerSourceRow) : target.height;
+  Frame result = Frame::allocate(target.width, keptRows, format);
   const auto resampler = makeRowResampler(decoded, target, format, {0, target.height});
   const std::size_t narrowStride = resampler->intermediateRowBytes();
   const auto narrow = [&](Batch& batch) {
@@ -163,10 +170,11 @@ Frame decodeResampled(codecs::JpegReader& reader, Size target, const RowsFinishe
     int finished = 0;
     for (Batch batch = queue.pop(); batch.count > 0; batch = queue.pop()) {
       if (!batch.isNarrowed) narrow(batch);
-      for (int row = 0; row < batch.count; ++row) resampler->addRow(batch.narrowed.data() + row * narrowStride, result);
+      for (int row = 0; row < batch.count; ++row)
+        resampler->addRow(batch.narrowed.data() + row * narrowStride, result, finished);
       queue.giveBack(std::move(batch));
       if (rowsFinished && resampler->targetRowsEnd() > finished) {
-        rowsFinished(result, finished, resampler->targetRowsEnd());
+        rowsFinished(result, resampler->targetRowsEnd() - finished);
         finished = resampler->targetRowsEnd();
       }
     }
@@ -226,7 +234,7 @@ Converted convertJpeg(codecs::JpegReader& reader, const std::function<Size(Size)
     // decoding thread takes on more of the horizontal pass while this one is busy. A thread of its
     // own for the compressor saved no CPU time and raised the peak memory of a batch by a fifth.
     JpegWriter writer(storedTarget, options.jpgQuality, image.exif, image.icc);
-    decodeResampled(reader, storedTarget, [&](const Frame& frame, int first, int end) { writer.write(frame, first, end); });
+    decodeResampled(reader, storedTarget, [&](const Frame& rows, int count) { writer.write(rows, 0, count); });
     reader.finish();
     result.encoded = writer.finish();
     return result;

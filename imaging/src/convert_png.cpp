@@ -50,7 +50,7 @@ Frame resampledRows(codecs::PngReader& reader, Size target) {
     reader.readRow(row.data());
     if (y < wanted.first || y >= wanted.end) continue;
     resampler->horizontal(row.data(), intermediate.data());
-    resampler->addRow(intermediate.data(), result);
+    resampler->addRow(intermediate.data(), result, 0);
   }
   return result;
 }

@@ -319,16 +319,16 @@ class CubicResampler final : public RowResampler {
     }
   }
 
-  void addRow(const std::uint8_t* intermediate, Frame& target) override {
+  void addRow(const std::uint8_t* intermediate, Frame& target, int targetOrigin) override {
     const auto* in = reinterpret_cast<const Sample*>(intermediate);
     const int row = received_++;
     if (source_.height == target_.height) {
-      Format::store(in, target.row(row), target_.width);
+      Format::store(in, keptRow(target, row - targetOrigin), target_.width);
       return;
     }
     std::copy_n(in, rowSamples(), ringRow(row));
     while (emitted_ < band_.end && vertical_.first[emitted_] + vertical_.count[emitted_] <= received_)
-      emit(target);
+      emit(target, targetOrigin);
   }
 
   int targetRowsEnd() const override { return source_.height == target_.height ? received_ : emitted_; }
@@ -348,10 +348,16 @@ class CubicResampler final : public RowResampler {
     for (int c = 0; c < kChannels; ++c) out[c] = Arithmetic::finish(sums[c]);
   }
 
+  // A window too small for the rows a source row completes would be written past.
+  static std::uint8_t* keptRow(Frame& target, int row) {
+    if (row < 0 || row >= target.height) throw std::logic_error("resampler: target row outside the rows kept");
+    return target.row(row);
+  }
+
   std::size_t rowSamples() const { return static_cast<std::size_t>(target_.width) * kChannels; }
   Sample* ringRow(int row) { return ring_.data() + static_cast<std::size_t>(row % vertical_.taps) * rowSamples(); }
 
-  void emit(Frame& target) {
+  void emit(Frame& target, int targetOrigin) {
     const int out = emitted_++;
     const std::size_t samples = rowSamples();
     std::size_t start = 0;
@@ -374,7 +380,7 @@ class CubicResampler final : public RowResampler {
       for (std::size_t i = start; i < samples; ++i) sums[i] += in[i] * weight;
     }
     for (std::size_t i = start; i < samples; ++i) unpremultiplied_[i] = Arithmetic::finish(sums_[i]);
-    Format::store(unpremultiplied_.data(), target.row(out), target_.width);
+    Format::store(unpremultiplied_.data(), keptRow(target, out - targetOrigin), target_.width);
   }
 
   Size source_;
@@ -473,7 +479,7 @@ void resampleRows(Size source, const SourceRow& sourceRow, Frame& target, RowRan
     std::vector<std::uint8_t> intermediate(resampler->intermediateRowBytes());
     for (int y = resampler->sourceRows().first; y < resampler->sourceRows().end; ++y) {
       resampler->horizontal(sourceRow(y, scratch.data()), intermediate.data());
-      resampler->addRow(intermediate.data(), target);
+      resampler->addRow(intermediate.data(), target, 0);
     }
   };
   const int height = rows.end - rows.first;

@@ -31,8 +31,10 @@ class RowResampler {
   virtual std::size_t intermediateRowBytes() const = 0;
   // A source row in the frame's layout to an intermediate row of the target's width.
   virtual void horizontal(const std::uint8_t* sourceRow, std::uint8_t* intermediate) const = 0;
-  // The next intermediate row, top to bottom; `target` has the target size and the source format.
-  virtual void addRow(const std::uint8_t* intermediate, Frame& target) = 0;
+  // The next intermediate row, top to bottom. `target` has the target's width and the source format
+  // and holds the target's rows from `targetOrigin` on: all of them, or a window that the caller
+  // empties as rows are finished.
+  virtual void addRow(const std::uint8_t* intermediate, Frame& target, int targetOrigin) = 0;
   // The target rows filled so far end here; they begin at the band's first.
   virtual int targetRowsEnd() const = 0;
 };

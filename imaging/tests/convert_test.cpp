@@ -108,6 +108,13 @@ TEST(Convert, JpegOutputIsTheEncodingOfTheWholeResizedPicture) {
     synthetic.icc = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'r', 'o', 'f', 'i', 'l', 'e'};
     cases.push_back({"synthetic", encodeJpeg(synthetic, 95), {200, 133}});
   }
+  // Enlarged far, a source row completes many target rows, and the last row all that reach past
+  // the bottom; the same height passes rows straight through.
+  for (const auto& [source, target] : {std::pair{Size{64, 48}, Size{1920, 1440}}, std::pair{Size{3, 2}, Size{600, 400}},
+                                        std::pair{Size{40, 1}, Size{40, 300}}, std::pair{Size{90, 60}, Size{89, 60}}})
+    cases.push_back({"enlarged " + std::to_string(source.width) + "x" + std::to_string(source.height),
+                     encodeJpeg(fixtures::singleFrameImage(fixtures::patternFrame(source.width, source.height, PixelFormat::Rgb8)), 95),
+                     target});
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + " to " + std::to_string(c.target.width) + "x" + std::to_string(c.target.height));

@@ -18,7 +18,8 @@ class JpegWriter {
   JpegWriter(const JpegWriter&) = delete;
   JpegWriter& operator=(const JpegWriter&) = delete;
 
-  // Rows [first, end) of a Gray8 or Rgb8 frame of the writer's size; rows come top to bottom.
+  // Rows [first, end) of a Gray8 or Rgb8 frame of the writer's width: the picture's next rows, which
+  // come top to bottom.
   void write(const Frame& frame, int first, int end);
   // The file, once every row has been written.
   std::vector<std::uint8_t> finish();
