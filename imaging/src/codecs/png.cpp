@@ -2,6 +2,7 @@
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -68,6 +69,18 @@ struct Output {
 };
 
 constexpr png_alloc_size_t kMaxAncillaryChunkBytes = 32u << 20;
+
+// The chunk size limit below does not stop libpng from allocating a text chunk at its declared
+// length (up to 2 GiB, zeroed) before finding that the file ends, so no allocation of libpng's may
+// pass 64 MiB: far above any real chunk, and the row of a picture 8 million pixels wide. A refused
+// ancillary chunk is skipped; a refused row fails the file.
+constexpr png_alloc_size_t kMostBytesAllocated = png_alloc_size_t{64} << 20;
+
+png_voidp allocateLimited(png_structp, png_alloc_size_t size) {
+  return size > kMostBytesAllocated ? nullptr : std::malloc(size);
+}
+
+void freeAllocated(png_structp, png_voidp pointer) { std::free(pointer); }
 
 // The libpng calls, kept free of C++ objects with destructors so that libpng's longjmp skips
 // nothing. Each returns false with reader.message set when libpng gave up.
@@ -153,7 +166,8 @@ PngReader::PngReader(ByteSource& source, Bytes start) : state_(std::make_unique<
 
 void PngReader::readHeader() {
   PngHandles& handles = state_->handles;
-  handles.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state_->reader, onError, onWarning);
+  handles.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &state_->reader, onError, onWarning, nullptr,
+                                         allocateLimited, freeAllocated);
   if (handles.png == nullptr) throw std::bad_alloc();
   handles.info = png_create_info_struct(handles.png);
   if (handles.info == nullptr) throw std::bad_alloc();
