@@ -13,8 +13,8 @@ namespace imaging {
 
 using Bytes = std::span<const std::uint8_t>;
 
-// A file's bytes as convert() asks for them: a JPEG is decoded as its bytes are read and is never
-// held whole; any other file is read whole.
+// A file's bytes as convert() asks for them: a JPEG, or a PNG whose rows stream, is decoded as its
+// bytes are read and never held whole; any other file is read whole.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
