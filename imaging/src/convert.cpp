@@ -340,12 +340,16 @@ std::optional<std::uint64_t> workingBytes(Bytes head, std::uint64_t fileBytes,
                                           const std::function<Size(Size)>& chooseTarget, const EncodeOptions& options) {
   try {
     if (codecs::sniffJpeg(head)) {
-      const codecs::JpegReader reader(head);
+      codecs::JpegReader reader(head);
       const Size stored = reader.storedSize();
+      const int orientation = reader.orientation();
+      const Size source = orientedSize(stored, orientation);
+      const Size target = chooseTarget(source);
+      // A file kept at its size may be decoded whole to be written again.
+      const int shrink = target == source ? 1 : shrinkOnLoad(stored, orientedSize(target, orientation));
       const std::uint64_t rowBatches =
           static_cast<std::uint64_t>(stored.width) * 3 * 2 * kBatchRows * (kBatchesInFlight + 2);
-      return reader.heldCoefficientBytes() + rowBatches +
-             outputBytes(chooseTarget(orientedSize(stored, reader.orientation())), options);
+      return reader.heldCoefficientBytes(shrink) + rowBatches + outputBytes(target, options);
     }
     if (codecs::sniffPng(head)) {
       const std::optional<std::uint64_t> rows = streamedPngRowBytes(head.first(std::min(head.size(), kStartBytes)));

@@ -1,10 +1,18 @@
 #include "codecs/jpeg.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jerror.h>
@@ -45,6 +53,140 @@ void onProgress(j_common_ptr info) {
   const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
   if (decompress->input_scan_number > kMaxScans) throw DecodeError("invalid JPEG: too many scans");
 }
+
+#if JPEG_LIB_VERSION >= 70
+int scaledBlockSize(const jpeg_component_info& component) { return component.DCT_h_scaled_size; }
+#else
+int scaledBlockSize(const jpeg_component_info& component) { return component.DCT_scaled_size; }
+#endif
+
+// Where, in a block of 64 coefficients in natural order, libjpeg's shrunk inverse DCTs read: the
+// 1x1 one the DC term alone, the 2x2 one rows and columns 0, 1, 3, 5 and 7. Larger ones read
+// nearly all 64. Block smoothing of an incomplete file writes estimates elsewhere only where a
+// coefficient is zero, so what it reads of these positions is unchanged.
+constexpr std::array<std::uint8_t, 1> kReadByIdct1x1{0};
+constexpr std::array<std::uint8_t, 25> kReadByIdct2x2{0,  1,  3,  5,  7,  8,  9,  11, 13, 15, 24, 25, 27,
+                                                      29, 31, 40, 41, 43, 45, 47, 56, 57, 59, 61, 63};
+
+std::span<const std::uint8_t> positionsReadAt(int scaledBlockSize) {
+  if (scaledBlockSize == 1) return kReadByIdct1x1;
+  if (scaledBlockSize == 2) return kReadByIdct2x2;
+  return {};
+}
+
+std::uint64_t blocksOf(const jpeg_component_info& component) {
+  // Padded to whole MCUs, as libjpeg's coefficient buffer is.
+  const auto roundUp = [](std::uint64_t value, std::uint64_t step) { return (value + step - 1) / step * step; };
+  return roundUp(component.width_in_blocks, static_cast<std::uint64_t>(component.h_samp_factor)) *
+         roundUp(component.height_in_blocks, static_cast<std::uint64_t>(component.v_samp_factor));
+}
+
+std::uint64_t nonzeroBits(const JCOEF* block) {
+#if defined(__SSE2__)
+  std::uint64_t zero = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + part * 16));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + part * 16 + 8));
+    const __m128i isZero = _mm_packs_epi16(_mm_cmpeq_epi16(low, _mm_setzero_si128()),
+                                           _mm_cmpeq_epi16(high, _mm_setzero_si128()));
+    zero |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(isZero))} << (part * 16);
+  }
+  return ~zero;
+#else
+  std::uint64_t nonzero = 0;
+  for (int k = 0; k < DCTSIZE2; ++k) nonzero |= std::uint64_t{block[k] != 0} << k;
+  return nonzero;
+#endif
+}
+
+// A file of several scans (progressive ones) is first decoded into every DCT coefficient of the
+// picture, 128 bytes a block. Shrunk to 1/8 or 1/4, a component needs only the few the inverse
+// DCT reads; of the others, a later scan that refines them needs to know only which are nonzero.
+// So such a component keeps those few and one bit a coefficient, and lends libjpeg whole blocks
+// for the rows it works on. A 5120x2880 photo held 88 MB of coefficients; at 1/4 it holds 40 MB,
+// at 1/8 7 MB.
+class ReducedCoefficients {
+ public:
+  ReducedCoefficients(std::span<const std::uint8_t> kept, JDIMENSION blocksPerRow, JDIMENSION rows,
+                      JDIMENSION mostRowsAtOnce, JDIMENSION rowsPerMcu)
+      : onlyDc_(kept.size() == 1),
+        blocksPerRow_(blocksPerRow),
+        rows_(rows),
+        rowsPerMcu_(rowsPerMcu),
+        nonzero_(std::size_t{blocksPerRow} * rows),
+        values_(nonzero_.size() * kept.size()),
+        window_(std::size_t{blocksPerRow} * (mostRowsAtOnce + kRowsReadPastSmoothing)),
+        windowRows_(mostRowsAtOnce + kRowsReadPastSmoothing) {
+    for (std::size_t row = 0; row < windowRows_.size(); ++row) windowRows_[row] = window_.data() + row * blocksPerRow;
+  }
+
+  static std::uint64_t bytesPerBlock(std::size_t kept) { return sizeof(std::uint64_t) + kept * sizeof(JCOEF); }
+
+  // As libjpeg's own arrays: the rows stay valid until the next access, and what is written to
+  // them is kept.
+  JBLOCKARRAY access(JDIMENSION firstRow, JDIMENSION count, bool writable) {
+    if (firstRow > rows_ || count > rows_ - firstRow || count + kRowsReadPastSmoothing > windowRows_.size())
+      throw DecodeError("invalid JPEG: coefficient rows out of range");
+    if (windowWritable_) onlyDc_ ? keepWindow<kReadByIdct1x1>() : keepWindow<kReadByIdct2x2>();
+    // Block smoothing, the one reader of more than an MCU's rows, may look a row past what it asks
+    // for near the top: libjpeg's own arrays are held whole.
+    const bool smoothing = !writable && count > rowsPerMcu_;
+    windowFirst_ = firstRow;
+    windowCount_ = smoothing ? std::min(count + kRowsReadPastSmoothing, rows_ - firstRow) : count;
+    windowWritable_ = writable;
+    onlyDc_ ? fillWindow<kReadByIdct1x1>() : fillWindow<kReadByIdct2x2>();
+    return windowRows_.data();
+  }
+
+ private:
+  template <const auto& kKept>
+  void fillWindow() {
+    constexpr std::uint64_t keptMask = [] {
+      std::uint64_t mask = 0;
+      for (const std::uint8_t position : kKept) mask |= std::uint64_t{1} << position;
+      return mask;
+    }();
+    const std::size_t blocks = std::size_t{windowCount_} * blocksPerRow_;
+    const std::size_t first = std::size_t{windowFirst_} * blocksPerRow_;
+    std::memset(window_.data(), 0, blocks * sizeof(JBLOCK));
+    for (std::size_t block = 0; block < blocks; ++block) {
+      JCOEF* coefficients = window_[block];
+      const JCOEF* values = values_.data() + (first + block) * kKept.size();
+      for (std::size_t k = 0; k < kKept.size(); ++k) coefficients[kKept[k]] = values[k];
+      // A refining scan reads whether a coefficient is nonzero, never its value.
+      if (windowWritable_)
+        for (std::uint64_t others = nonzero_[first + block] & ~keptMask; others != 0; others &= others - 1)
+          coefficients[std::countr_zero(others)] = 1;
+    }
+  }
+
+  template <const auto& kKept>
+  void keepWindow() {
+    const std::size_t blocks = std::size_t{windowCount_} * blocksPerRow_;
+    const std::size_t first = std::size_t{windowFirst_} * blocksPerRow_;
+    for (std::size_t block = 0; block < blocks; ++block) {
+      const JCOEF* coefficients = window_[block];
+      nonzero_[first + block] = nonzeroBits(coefficients);
+      JCOEF* values = values_.data() + (first + block) * kKept.size();
+      for (std::size_t k = 0; k < kKept.size(); ++k) values[k] = coefficients[kKept[k]];
+    }
+    windowWritable_ = false;
+  }
+
+  static constexpr JDIMENSION kRowsReadPastSmoothing = 2;
+
+  bool onlyDc_;
+  JDIMENSION blocksPerRow_;
+  JDIMENSION rows_;
+  JDIMENSION rowsPerMcu_;
+  std::vector<std::uint64_t> nonzero_;  // a bit for each coefficient of each block
+  std::vector<JCOEF> values_;           // the kept coefficients of each block
+  std::vector<JBLOCK> window_;
+  std::vector<JBLOCKROW> windowRows_;
+  JDIMENSION windowFirst_ = 0;
+  JDIMENSION windowCount_ = 0;
+  bool windowWritable_ = false;
+};
 
 }  // namespace
 
@@ -105,6 +247,11 @@ struct JpegReader::State {
   bool cmyk = false;
   bool invertedCmyk = false;
   std::vector<std::uint8_t> cmykRows;
+  // libjpeg's coefficient arrays, swapped for reduced ones where a component is shrunk enough.
+  decltype(jpeg_memory_mgr::request_virt_barray) requestLibjpegArray = nullptr;
+  decltype(jpeg_memory_mgr::access_virt_barray) accessLibjpegArray = nullptr;
+  int arraysRequested = 0;
+  std::vector<std::unique_ptr<ReducedCoefficients>> reduced;
 
   State() {
     info.err = jpeg_std_error(&errors);
@@ -113,8 +260,40 @@ struct JpegReader::State {
     jpeg_create_decompress(&info);
     progress.progress_monitor = onProgress;
     info.progress = &progress;
+    info.client_data = this;
+    requestLibjpegArray = info.mem->request_virt_barray;
+    accessLibjpegArray = info.mem->access_virt_barray;
+    info.mem->request_virt_barray = requestArray;
+    info.mem->access_virt_barray = accessArray;
   }
   ~State() { jpeg_destroy_decompress(&info); }
+
+  static State& of(j_common_ptr common) { return *static_cast<State*>(common->client_data); }
+
+  // The coefficient controller asks for one array per component, in component order.
+  static jvirt_barray_ptr requestArray(j_common_ptr common, int pool, boolean preZero, JDIMENSION blocksPerRow,
+                                       JDIMENSION rows, JDIMENSION mostRowsAtOnce) {
+    State& state = of(common);
+    const int index = state.arraysRequested++;
+    if (pool == JPOOL_IMAGE && preZero && index < state.info.num_components) {
+      const jpeg_component_info& component = state.info.comp_info[index];
+      const std::span<const std::uint8_t> kept = positionsReadAt(scaledBlockSize(component));
+      if (!kept.empty() && std::uint64_t{blocksPerRow} * rows == blocksOf(component)) {
+        state.reduced.push_back(std::make_unique<ReducedCoefficients>(
+            kept, blocksPerRow, rows, mostRowsAtOnce, static_cast<JDIMENSION>(component.v_samp_factor)));
+        return reinterpret_cast<jvirt_barray_ptr>(state.reduced.back().get());
+      }
+    }
+    return state.requestLibjpegArray(common, pool, preZero, blocksPerRow, rows, mostRowsAtOnce);
+  }
+
+  static JBLOCKARRAY accessArray(j_common_ptr common, jvirt_barray_ptr array, JDIMENSION firstRow, JDIMENSION count,
+                                 boolean writable) {
+    State& state = of(common);
+    for (const auto& reduced : state.reduced)
+      if (reinterpret_cast<jvirt_barray_ptr>(reduced.get()) == array) return reduced->access(firstRow, count, writable);
+    return state.accessLibjpegArray(common, array, firstRow, count, writable);
+  }
 };
 
 JpegReader::JpegReader(Bytes bytes) : state_(std::make_unique<State>()) {
@@ -181,19 +360,28 @@ std::vector<std::uint8_t> JpegReader::icc() const {
   return profile;
 }
 
-std::uint64_t JpegReader::heldCoefficientBytes() const {
-  const jpeg_decompress_struct& info = state_->info;
+std::uint64_t JpegReader::heldCoefficientBytes(int scaleDenominator) {
+  jpeg_decompress_struct& info = state_->info;
   if (!info.progressive_mode && info.comps_in_scan == info.num_components) return 0;
-  std::uint64_t blocks = 0;
-  for (int index = 0; index < info.num_components; ++index)
-    blocks += std::uint64_t{info.comp_info[index].width_in_blocks} * info.comp_info[index].height_in_blocks;
-  return blocks * DCTSIZE2 * sizeof(JCOEF);
+  info.scale_num = 1;
+  info.scale_denom = static_cast<unsigned>(scaleDenominator);
+  jpeg_calc_output_dimensions(&info);
+  std::uint64_t bytes = 0;
+  for (int index = 0; index < info.num_components; ++index) {
+    const jpeg_component_info& component = info.comp_info[index];
+    const std::size_t kept = positionsReadAt(scaledBlockSize(component)).size();
+    bytes += blocksOf(component) *
+             (kept ? ReducedCoefficients::bytesPerBlock(kept) : std::uint64_t{DCTSIZE2} * sizeof(JCOEF));
+  }
+  return bytes;
 }
 
 void JpegReader::start(int scaleDenominator) {
   jpeg_decompress_struct& info = state_->info;
   info.scale_num = 1;
   info.scale_denom = static_cast<unsigned>(scaleDenominator);
+  state_->arraysRequested = 0;
+  state_->reduced.clear();
   jpeg_start_decompress(&info);
   if (state_->cmyk) state_->cmykRows.resize(static_cast<std::size_t>(info.output_width) * 4 * info.rec_outbuf_height);
 }
@@ -234,7 +422,10 @@ int JpegReader::readRows(std::uint8_t* destination, int count) {
   return done;
 }
 
-void JpegReader::finish() { jpeg_abort_decompress(&state_->info); }
+void JpegReader::finish() {
+  jpeg_abort_decompress(&state_->info);
+  state_->reduced.clear();
+}
 
 bool sniffJpeg(Bytes bytes) { return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF; }
 

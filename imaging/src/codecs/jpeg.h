@@ -23,9 +23,10 @@ class JpegReader {
   int orientation() const;
   std::vector<std::uint8_t> exif() const;  // as stored, orientation tag included
   std::vector<std::uint8_t> icc() const;
-  // What the decoder holds for a file of several scans (progressive ones): every DCT coefficient,
-  // whatever the scale. Zero for a file of one scan, which is decoded as it streams in.
-  std::uint64_t heldCoefficientBytes() const;
+  // What the decoder holds at 1/scaleDenominator for a file of several scans (progressive ones):
+  // the DCT coefficients, all of them unless shrunk to 1/4 or 1/8. Zero for a file of one scan,
+  // which is decoded as it streams in.
+  std::uint64_t heldCoefficientBytes(int scaleDenominator);
 
   // Begins decoding at 1/scaleDenominator of the stored size (1, 2, 4 or 8).
   void start(int scaleDenominator);

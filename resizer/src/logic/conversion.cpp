@@ -316,7 +316,7 @@ class Pipeline {
   // most this much between them (as judged from their headers), unless a file alone needs more, in
   // which case it converts by itself: a batch of large photos stays far below what a machine has.
   static constexpr std::size_t kMostFilesInFlight = 4;
-  static constexpr std::uint64_t kMemoryBudget = std::uint64_t{96} << 20;
+  static constexpr std::uint64_t kMemoryBudget = std::uint64_t{80} << 20;
 
   Pipeline(const std::vector<std::string>& files, const ResizeOptions& options, const RunControl& control)
       : files_(files),
