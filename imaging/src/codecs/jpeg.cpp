@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
 
@@ -82,7 +82,7 @@ std::uint64_t blocksOf(const jpeg_component_info& component) {
 }
 
 std::uint64_t nonzeroBits(const JCOEF* block) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(_M_X64)
   std::uint64_t zero = 0;
   for (int part = 0; part < 4; ++part) {
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + part * 16));
