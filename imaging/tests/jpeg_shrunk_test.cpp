@@ -172,14 +172,18 @@ TEST(JpegShrunkOnLoad, EveryScanLayoutDecodesAsLibjpegItself) {
       {"progressive, unrefined", Scans::unrefined},
       {"one scan per component", Scans::sequentialPerComponent},
   };
+  // Block smoothing reads around each block row; pictures one to three MCUs tall take its edges.
+  const Size sizes[] = {{203, 149}, {37, 8}, {41, 12}, {30, 20}, {45, 40}};
   for (const Layout& layout : layouts)
-    for (const auto& scanSet : scanSets) {
-      const std::vector<std::uint8_t> bytes = encodeWithLibjpeg(layout, scanSet.scans, 203, 149);
-      for (int scale : {8, 4, 2, 1}) {
-        SCOPED_TRACE(std::string(layout.name) + ", " + scanSet.name + ", 1/" + std::to_string(scale));
-        EXPECT_EQ(decodeShrunk(bytes, scale), decodeWithLibjpeg(bytes, scale));
+    for (const auto& scanSet : scanSets)
+      for (const Size size : sizes) {
+        const std::vector<std::uint8_t> bytes = encodeWithLibjpeg(layout, scanSet.scans, size.width, size.height);
+        for (int scale : {8, 4, 2, 1}) {
+          SCOPED_TRACE(std::string(layout.name) + ", " + scanSet.name + ", " + std::to_string(size.width) + "x" +
+                       std::to_string(size.height) + ", 1/" + std::to_string(scale));
+          EXPECT_EQ(decodeShrunk(bytes, scale), decodeWithLibjpeg(bytes, scale));
+        }
       }
-    }
 }
 
 TEST(JpegShrunkOnLoad, RealFilesDecodeAsLibjpegItself) {

@@ -115,8 +115,8 @@ class ReducedCoefficients {
         rowsPerMcu_(rowsPerMcu),
         nonzero_(std::size_t{blocksPerRow} * rows),
         values_(nonzero_.size() * kept.size()),
-        window_(std::size_t{blocksPerRow} * (mostRowsAtOnce + kRowsReadPastSmoothing)),
-        windowRows_(mostRowsAtOnce + kRowsReadPastSmoothing) {
+        window_(std::size_t{blocksPerRow} * (mostRowsAtOnce + rowsPerMcu + kRowsPastAnMcu)),
+        windowRows_(mostRowsAtOnce + rowsPerMcu + kRowsPastAnMcu) {
     for (std::size_t row = 0; row < windowRows_.size(); ++row) windowRows_[row] = window_.data() + row * blocksPerRow;
   }
 
@@ -125,14 +125,15 @@ class ReducedCoefficients {
   // As libjpeg's own arrays: the rows stay valid until the next access, and what is written to
   // them is kept.
   JBLOCKARRAY access(JDIMENSION firstRow, JDIMENSION count, bool writable) {
-    if (firstRow > rows_ || count > rows_ - firstRow || count + kRowsReadPastSmoothing > windowRows_.size())
+    const JDIMENSION extraRows = rowsPerMcu_ + kRowsPastAnMcu;
+    if (firstRow > rows_ || count > rows_ - firstRow || count + extraRows > windowRows_.size())
       throw DecodeError("invalid JPEG: coefficient rows out of range");
     if (windowWritable_) onlyDc_ ? keepWindow<kReadByIdct1x1>() : keepWindow<kReadByIdct2x2>();
-    // Block smoothing, the one reader of more than an MCU's rows, may look a row past what it asks
-    // for near the top: libjpeg's own arrays are held whole.
-    const bool smoothing = !writable && count > rowsPerMcu_;
+    // Block smoothing, the one reader of more than an MCU's rows, looks up to an MCU and two rows
+    // past what it asks for near the top: libjpeg's own arrays are held whole.
+    const bool smoothing = !writable && (count > rowsPerMcu_ || firstRow == 0);
     windowFirst_ = firstRow;
-    windowCount_ = smoothing ? std::min(count + kRowsReadPastSmoothing, rows_ - firstRow) : count;
+    windowCount_ = smoothing ? std::min(count + extraRows, rows_ - firstRow) : count;
     windowWritable_ = writable;
     onlyDc_ ? fillWindow<kReadByIdct1x1>() : fillWindow<kReadByIdct2x2>();
     return windowRows_.data();
@@ -173,7 +174,7 @@ class ReducedCoefficients {
     windowWritable_ = false;
   }
 
-  static constexpr JDIMENSION kRowsReadPastSmoothing = 2;
+  static constexpr JDIMENSION kRowsPastAnMcu = 2;
 
   bool onlyDc_;
   JDIMENSION blocksPerRow_;
