@@ -4,7 +4,15 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "console_and_arguments.h"
+#else
 #include <unistd.h>
+#endif
 
 #include "cli_run.h"
 
@@ -14,13 +22,46 @@ volatile std::sig_atomic_t interruptRequested = 0;
 
 extern "C" void onInterrupt(int) { interruptRequested = 1; }
 
+#ifdef _WIN32
+// Names and messages are UTF-8; the console shows them as such, and draws the progress line's
+// escape sequences, only when told so. The console's code page is put back on the way out, since
+// it belongs to the console, not to this process.
+class Utf8Console {
+ public:
+  Utf8Console() : outputCodePage_(GetConsoleOutputCP()) {
+    SetConsoleOutputCP(CP_UTF8);
+    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(err, &mode)) SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    // A --null list holds bytes that text mode would take for the end of the input (Ctrl-Z).
+    _setmode(_fileno(stdin), _O_BINARY);
+  }
+  ~Utf8Console() {
+    if (outputCodePage_ != 0) SetConsoleOutputCP(outputCodePage_);
+  }
+  Utf8Console(const Utf8Console&) = delete;
+  Utf8Console& operator=(const Utf8Console&) = delete;
+
+ private:
+  UINT outputCodePage_;
+};
+#endif
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+#ifdef _WIN32
+  // argv is in the ANSI code page, which cannot hold every name; the command line is UTF-16.
+  const std::vector<std::string> arguments = host::EntrypointArguments();
+  const Utf8Console console;
+  const bool errIsTerminal = _isatty(_fileno(stderr)) != 0;
+#else
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const bool errIsTerminal = ::isatty(STDERR_FILENO) == 1;
+#endif
   // Ctrl-C finishes the file in hand and reports what was done; a second one ends at once.
   std::signal(SIGINT, onInterrupt);
-  photo_scaler::cli::Terminal terminal{std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1, [] {
+  photo_scaler::cli::Terminal terminal{std::cin, std::cout, std::cerr, errIsTerminal, [] {
                                          if (interruptRequested) std::signal(SIGINT, SIG_DFL);
                                          return interruptRequested != 0;
                                        }};

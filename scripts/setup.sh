@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only those missing. Idempotent.
-# Usage: scripts/setup.sh GROUP...   (groups: build desktop test windows bench package)
+# Usage: scripts/setup.sh GROUP...   (groups: build desktop test windows windows-sdk bench package)
 set -euo pipefail
 
 declare -A groups=(
@@ -14,6 +14,9 @@ declare -A groups=(
   # exiftool), clang for the fuzz target, and GNU parallel for the README's large-batch command.
   [test]="googletest libgtest-dev libgmock-dev dbus-daemon libjpeg-turbo-progs webp pngcheck libheif-examples libimage-exiftool-perl python3 python3-pil clang libclang-rt-14-dev parallel"
   [windows]="g++-mingw-w64-x86-64-posix googletest wine64 xvfb xauth"
+  # The Windows SDK's build (scripts/windows-sdk.sh): Debian's source packages unpacked and
+  # cross-built, with Qt's host tools (moc, rcc, uic) from Debian's own Qt.
+  [windows-sdk]="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev qt6-base-dev-tools cmake ninja-build meson nasm make pkg-config dpkg-dev"
   # The .deb and its checks: the icon renderer and the Windows icon maker, the desktop-entry and
   # AppStream validators, lintian, and a screen grabber for the installed program's screenshot.
   [package]="dpkg-dev file librsvg2-bin icoutils desktop-file-utils appstream lintian imagemagick"

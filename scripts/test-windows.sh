@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Win32 code and the portable logic that decodes no image, with their tests, with the
 # mingw-w64 cross compiler and runs them under Wine, in a fresh Wine prefix and on a virtual X
-# display (the window tests create real windows).
+# display (the window tests create real windows). Then, when the Windows SDK of
+# scripts/windows-sdk.sh is built, the whole program: its installer installed in a fresh prefix
+# and the installed program tested (scripts/windows-program-tests.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,3 +41,16 @@ xvfb-run --auto-servernum --server-args="-screen 0 2560x1600x24" bash -c '
 ' windows-tests "$wine" "$wineserver" "${tests[@]}"
 
 echo "Windows tests passed under Wine in $((SECONDS - started)) s (fresh prefix included)."
+
+if ! scripts/windows-sdk.sh --print-dir >/dev/null; then
+  echo "The Windows program is untested here: its SDK is not built (scripts/windows-sdk.sh builds it)."
+  exit 0
+fi
+started=$SECONDS
+scripts/windows-program.sh
+# The Linux build the Windows program's outputs are compared with.
+cmake --preset release >/dev/null
+cmake --build --preset release --target photo_scaler_cli
+xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" scripts/windows-program-tests.sh \
+  build/windows-program/dist/photo-scaler-*-setup.exe build/release/cli/photo_scaler_cli build/windows/host/window_probe.exe
+echo "Windows program tests passed under Wine in $((SECONDS - started)) s (build and fresh prefix included)."

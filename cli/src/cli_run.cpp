@@ -46,8 +46,13 @@ std::variant<std::vector<std::string>, Refusal> listedPaths(const Options& optio
   }
   const char separator = options.listSeparator == ListSeparator::nul ? '\0' : '\n';
   std::vector<std::string> paths;
-  for (std::string path; std::getline(*in, path, separator);)
+  for (std::string path; std::getline(*in, path, separator);) {
+#ifdef _WIN32
+    // Lists written on Windows end their lines with CR LF, and no Windows name holds a CR.
+    if (separator == '\n' && path.ends_with('\r')) path.pop_back();
+#endif
     if (!path.empty()) paths.push_back(std::move(path));
+  }
   if (in->bad()) return Refusal{"cannot read list '" + options.filesFrom + "'"};
   return paths;
 }
