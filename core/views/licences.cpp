@@ -8,8 +8,12 @@ std::vector<ThirdPartyComponent> thirdPartyComponents() {
                                QStringLiteral(":/mornel/licences/") + QLatin1String(file)};
   };
   // What the program ships or links: the toolkit, the icons, the settings' JSON library and the
-  // codecs of the imaging library, with their licences as Debian records them.
+  // codecs of the imaging library, with their licences as Debian records them. The program's own
+  // licence comes first, not through component(): the Debian copyright file reads those rows as
+  // the third-party components and states the program's licence itself.
   return {
+      ThirdPartyComponent{QStringLiteral("Photo Scaler"), QStringLiteral("GPL-3.0-or-later"),
+                          QStringLiteral(":/mornel/licences/photo-scaler.txt")},
       component("Qt 6", "LGPL-3.0-only", "qt.txt"),
       component("Material Design icons", "Apache-2.0", "material-design-icons.txt"),
       component("JSON for Modern C++", "MIT", "nlohmann-json.txt"),

@@ -270,6 +270,13 @@ TEST_F(ShellTest, LicencesListEveryComponentWithItsText) {
   ASSERT_NE(list, nullptr);
   auto* text = find<QPlainTextEdit>("licenceText");
   ASSERT_GE(list->count(), 1);
+  // The program's own licence opens the list, its text the GPL from the root LICENSE.
+  EXPECT_EQ(list->item(0)->text(), "Photo Scaler");
+  EXPECT_EQ(list->item(0)->toolTip(), "GPL-3.0-or-later");
+  EXPECT_EQ(list->currentRow(), 0);
+  const QString own = text->toPlainText();
+  EXPECT_TRUE(own.trimmed().startsWith("GNU GENERAL PUBLIC LICENSE")) << own.left(80).toStdString();
+  EXPECT_TRUE(own.contains("Version 3, 29 June 2007"));
   for (int row = 0; row < list->count(); ++row) {
     list->setCurrentRow(row);
     EXPECT_GT(text->toPlainText().size(), 200) << list->item(row)->text().toStdString();
