@@ -13,6 +13,8 @@ linux_cli=$(realpath "$2")
 window_probe=$(realpath "$3")
 testdata=$(realpath "${PHOTO_SCALER_TESTDATA:-../shared/testdata}")
 screenshots=$repo/build/windows-program/screenshots
+# Debian's Python, which has Pillow (python3-pil), whatever python3 comes first on the PATH.
+python=/usr/bin/python3
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
@@ -64,7 +66,7 @@ close_program() {
   [[ $status -eq 0 ]] && pass "closing the window exits 0" || fail "closing the window exits $status"
 }
 screenshot() { # screenshot NAME: the window's frame, cut from the virtual display
-  python3 - "$probe" "$screenshots/$1.png" <<'EOF'
+  "$python" - "$probe" "$screenshots/$1.png" <<'EOF'
 import json, subprocess, sys
 frame = json.loads(sys.argv[1])["frame"]
 subprocess.run(["import", "-window", "root", "-crop", "{2}x{3}+{0}+{1}".format(*frame), "+repage", sys.argv[2]], check=True)
@@ -83,7 +85,7 @@ echo "== the installed program: first start"
 rm -rf "$appdata/Mornel"
 if start_program; then
   echo "   window: $probe (after ${start_seconds} s)"
-  python3 - "$probe" <<'EOF' && pass "window 1100 x 760, centred" || fail "window size or position: $probe"
+  "$python" - "$probe" <<'EOF' && pass "window 1100 x 760, centred" || fail "window size or position: $probe"
 import json, sys
 p = json.loads(sys.argv[1])
 x, y, w, h = p["client"]
@@ -97,7 +99,7 @@ assert abs((fy + fh / 2) - (wy + wh / 2)) <= (fh - h) / 2 + 2, "vertical"
 EOF
   screenshot first-start-de
   close_program
-  if [[ -f $settings_file ]] && python3 -c 'import json,sys; sys.exit(json.load(open(sys.argv[1]))["locale"] != "de")' "$settings_file"; then
+  if [[ -f $settings_file ]] && "$python" -c 'import json,sys; sys.exit(json.load(open(sys.argv[1]))["locale"] != "de")' "$settings_file"; then
     pass "first start in German, from the installer's value; settings.json under %APPDATA%\\Mornel\\photo-scaler"
   else
     fail "settings.json missing under %APPDATA%\\Mornel\\photo-scaler or its language is not de: $(cat "$settings_file" 2>/dev/null)"
@@ -112,7 +114,7 @@ for photo in jpeg/testorig.jpg png/tbbn3p08.png webp/lossy_alpha.webp; do
   cp "$testdata/$photo" "$photos/"
   cp "$testdata/$photo" "$linux_photos/"
 done
-files_json=$(for file in "$photos"/*; do windows_path "$file"; done | python3 -c 'import json,sys; print(json.dumps(json.dumps([l.rstrip("\n") for l in sys.stdin])))')
+files_json=$(for file in "$photos"/*; do windows_path "$file"; done | "$python" -c 'import json,sys; print(json.dumps(json.dumps([l.rstrip("\n") for l in sys.stdin])))')
 seed_settings "{\"locale\": \"en\", \"themeMode\": \"light\", \"resize.files\": $files_json, \"resize.mode\": \"percent\", \"resize.percent\": 60, \"resize.quality\": 80}"
 if start_program; then
   "$wine" "$window_probe" keys "Photo Scaler" ctrl+enter >/dev/null
@@ -124,7 +126,7 @@ if start_program; then
   screenshot results-en-light
   close_program
   "$linux_cli" --mode percent --percent 60 --quality 80 "$linux_photos"/* >/dev/null
-  python3 - "$photos" "$linux_photos" <<'EOF' && pass "three outputs written beside the photos, pixels equal to the Linux build's" || fail "outputs of the window's run differ from the Linux build's"
+  "$python" - "$photos" "$linux_photos" <<'EOF' && pass "three outputs written beside the photos, pixels equal to the Linux build's" || fail "outputs of the window's run differ from the Linux build's"
 import os, sys
 from PIL import Image
 windows, linux = sys.argv[1], sys.argv[2]
@@ -148,6 +150,25 @@ for shot in "en light" "en dark" "ja light" "ja dark"; do
   fi
 done
 
+echo "== the system theme follows the user's app mode (AppsUseLightTheme)"
+personalize='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
+for mode in "0 dark" "1 light"; do
+  read -r value theme <<<"$mode"
+  "$wine" reg add "$personalize" /v AppsUseLightTheme /t REG_DWORD /d "$value" /f >/dev/null 2>&1
+  seed_settings '{"locale": "en", "themeMode": "system"}'
+  if start_program; then
+    screenshot "system-theme-$theme"
+    close_program
+    "$python" - "$screenshots/system-theme-$theme.png" "$theme" <<'EOF' && pass "app mode $theme: the window is $theme" || fail "app mode $theme: the window is not $theme"
+import sys
+from PIL import Image, ImageStat
+mean = ImageStat.Stat(Image.open(sys.argv[1]).convert("L")).mean[0]
+print("    mean brightness", round(mean))
+sys.exit(not (mean < 90 if sys.argv[2] == "dark" else mean > 160))
+EOF
+  fi
+done
+
 echo "== photo_scaler_cli.exe over the test images, against the Linux build"
 # A folder with non-ASCII letters; outputs go to folders of their own, never into the test images.
 walked=$scratch/"Fotos ÄÖÜ 写真"
@@ -155,7 +176,7 @@ cp -r "$testdata" "$walked"
 "$linux_cli" -r --json --width 64 --output-dir "$scratch/linux-out" "$walked" >"$scratch/linux.jsonl" 2>/dev/null || true
 "$wine" "$installer_dir/photo_scaler_cli.exe" -r --json --width 64 --output-dir "$(windows_path "$scratch/windows-out")" \
   "$(windows_path "$walked")" 2>/dev/null | tr -d '\r' >"$scratch/windows.jsonl" || true
-if python3 scripts/compare-outcomes.py "$scratch/linux.jsonl" "$walked" "$scratch/linux-out" \
+if "$python" scripts/compare-outcomes.py "$scratch/linux.jsonl" "$walked" "$scratch/linux-out" \
   "$scratch/windows.jsonl" "$(windows_path "$walked")" "$(windows_path "$scratch/windows-out")" \
   scripts/windows-outcome-differences.tsv >"$scratch/table.md"; then
   pass "every file's outcome equals the Linux build's ($(tail -1 "$scratch/table.md"))"
@@ -168,7 +189,7 @@ cp "$scratch/table.md" build/windows-program/outcomes.md
 jpeg=$(windows_path "$walked/jpeg/testorig.jpg")
 for form in "$jpeg" "${jpeg//\\//}"; do
   line=$("$wine" "$installer_dir/photo_scaler_cli.exe" --json --dry-run --width 100 "$form" | tr -d '\r')
-  python3 -c 'import json,sys; o=json.loads(sys.argv[1]); sys.exit(not (o["ok"] and o["newWidth"] == 100))' "$line" &&
+  "$python" -c 'import json,sys; o=json.loads(sys.argv[1]); sys.exit(not (o["ok"] and o["newWidth"] == 100))' "$line" &&
     pass "a path given as $form" || fail "a path given as $form: $line"
 done
 

@@ -21,11 +21,11 @@ build=build/windows-program
 stage=$build/stage/photo-scaler
 triplet=x86_64-w64-mingw32
 rm -rf "$build/stage"
-mkdir -p "$stage/data" "$stage/platforms" "$stage/styles" "$stage/translations"
+mkdir -p "$stage/data" "$stage/platforms" "$stage/translations"
 cp "$build/host/photo_scaler.exe" "$build/cli/photo_scaler_cli.exe" "$stage/"
 cp "$build/host/data/app.dll" "$stage/data/"
+cp LICENSE "$stage/LICENSE.txt"
 cp "$sdk/plugins/platforms/qwindows.dll" "$stage/platforms/"
-cp "$sdk/plugins/styles/"*.dll "$stage/styles/"
 # Qt's own catalogs: the same files on every platform, so Debian's serve.
 cp /usr/share/qt6/translations/qtbase_*.qm "$stage/translations/"
 find /usr/share/qt6/translations -name 'qt_*.qm' ! -name 'qt_help_*' -exec cp {} "$stage/translations/" \;
@@ -36,7 +36,7 @@ printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' >"$stag
 # each DLL's own imports, found in the SDK or the cross compiler's runtime.
 gcc_runtime=$(dirname "$("$triplet-g++-posix" -print-file-name=libstdc++-6.dll)")
 search=("$sdk/bin" "$sdk/lib" "/usr/$triplet/lib" "$gcc_runtime")
-pending=("$stage"/*.exe "$stage"/data/*.dll "$stage"/platforms/*.dll "$stage"/styles/*.dll)
+pending=("$stage"/*.exe "$stage"/data/*.dll "$stage"/platforms/*.dll)
 declare -A seen=()
 while ((${#pending[@]})); do
   file=${pending[0]}

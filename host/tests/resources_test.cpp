@@ -128,7 +128,7 @@ TEST(ExecutableResourcesTest, VersionInformationNamesTheProgramInUsEnglish) {
       {L"FileDescription", L"Photo Scaler"},
       {L"FileVersion", fullVersion},
       {L"InternalName", L"photo_scaler"},
-      {L"LegalCopyright", L"\u00A9 Mornel. All rights reserved."},
+      {L"LegalCopyright", L"\u00A9 Mornel. Free software under the GNU GPL, version 3 or later."},
       {L"OriginalFilename", L"photo_scaler.exe"},
       {L"ProductName", L"Photo Scaler"},
       {L"ProductVersion", fullVersion},
