@@ -49,7 +49,7 @@ done
 
 # Run-time needs that no library link shows, beside what dpkg-shlibdeps found.
 depends=$(dpkg-deb --field "$package" Depends)
-for needed in qt6-translations-l10n fonts-noto-cjk libqt6widgets6 libqt6svg6 libjpeg62-turbo libwebp7 libopenexr; do
+for needed in qt6-translations-l10n fonts-noto-cjk libqt6widgets6 libjpeg62-turbo libwebp7 libopenexr; do
   [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 [[ "$(dpkg-deb --field "$package" Version)" == "$(dpkg-parsechangelog --file packaging/changelog --show-field Version)" ]] ||

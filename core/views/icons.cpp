@@ -1,92 +1,113 @@
 #include "icons.h"
 
+#include <QDir>
 #include <QIconEngine>
 #include <QPainter>
-#include <QSvgRenderer>
+#include <algorithm>
 #include <array>
-#include <memory>
+#include <vector>
 
 namespace mornel {
 namespace {
 
 struct IconFile {
   MornelIcon icon;
-  const char* path;
+  const char* name;
 };
 
 constexpr std::array<IconFile, 13> kIconFiles = {{
-    {MornelIcon::lightMode, ":/mornel/icons/light_mode.svg"},
-    {MornelIcon::darkMode, ":/mornel/icons/dark_mode.svg"},
-    {MornelIcon::brightnessAuto, ":/mornel/icons/brightness_auto.svg"},
-    {MornelIcon::language, ":/mornel/icons/language.svg"},
-    {MornelIcon::moreVert, ":/mornel/icons/more_vert.svg"},
-    {MornelIcon::mail, ":/mornel/icons/mail.svg"},
-    {MornelIcon::addPhoto, ":/mornel/icons/add_photo_alternate.svg"},
-    {MornelIcon::clearAll, ":/mornel/icons/clear_all.svg"},
-    {MornelIcon::photoSizeSelect, ":/mornel/icons/photo_size_select_large.svg"},
-    {MornelIcon::image, ":/mornel/icons/image.svg"},
-    {MornelIcon::checkCircle, ":/mornel/icons/check_circle.svg"},
-    {MornelIcon::error, ":/mornel/icons/error.svg"},
-    {MornelIcon::errorOutline, ":/mornel/icons/error_outline.svg"},
+    {MornelIcon::lightMode, "light_mode"},
+    {MornelIcon::darkMode, "dark_mode"},
+    {MornelIcon::brightnessAuto, "brightness_auto"},
+    {MornelIcon::language, "language"},
+    {MornelIcon::moreVert, "more_vert"},
+    {MornelIcon::mail, "mail"},
+    {MornelIcon::addPhoto, "add_photo_alternate"},
+    {MornelIcon::clearAll, "clear_all"},
+    {MornelIcon::photoSizeSelect, "photo_size_select_large"},
+    {MornelIcon::image, "image"},
+    {MornelIcon::checkCircle, "check_circle"},
+    {MornelIcon::error, "error"},
+    {MornelIcon::errorOutline, "error_outline"},
 }};
 
-QString pathOf(MornelIcon icon) {
+// The symbol's renderings (scripts/icons.sh), smallest first; found by name, so that their sizes
+// are listed in that script only.
+std::vector<QImage> masksOf(MornelIcon icon) {
+  QString name;
   for (const auto& file : kIconFiles) {
-    if (file.icon == icon) return QString::fromLatin1(file.path);
+    if (file.icon == icon) name = QLatin1String(file.name);
   }
-  return {};
+  const QDir folder(QStringLiteral(":/mornel/icons"));
+  std::vector<QImage> masks;
+  for (const QString& file : folder.entryList({name + QStringLiteral("-*.png")}, QDir::Files)) {
+    masks.push_back(QImage(folder.filePath(file)).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  }
+  std::sort(masks.begin(), masks.end(),
+            [](const QImage& a, const QImage& b) { return a.width() < b.width(); });
+  return masks;
 }
 
-// Paints the symbol's shape, then fills that shape with the colour.
-void paintTinted(QSvgRenderer& renderer, QPainter& painter, const QRect& rect, const QColor& color) {
-  QImage mask(rect.size() * painter.device()->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
-  mask.setDevicePixelRatio(painter.device()->devicePixelRatioF());
-  mask.fill(Qt::transparent);
-  {
-    QPainter maskPainter(&mask);
-    renderer.render(&maskPainter, QRectF(QPointF(0, 0), rect.size()));
-    maskPainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    maskPainter.fillRect(QRectF(QPointF(0, 0), rect.size()), color);
-  }
-  painter.drawImage(rect.topLeft(), mask);
+// The mask for a side of `pixels`: the rendering at that size, else the next larger shrunk, which
+// keeps more of the shape than a smaller one grown; past the largest, the largest grown.
+QImage maskFor(const std::vector<QImage>& masks, int pixels) {
+  if (masks.empty()) return {};
+  const auto larger = std::find_if(masks.begin(), masks.end(),
+                                   [pixels](const QImage& mask) { return mask.width() >= pixels; });
+  const QImage& source = larger != masks.end() ? *larger : masks.back();
+  if (source.width() == pixels) return source;
+  return source.scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-class TintedSvgEngine final : public QIconEngine {
+// The masks are black on transparent: the colour takes the place of the black, the coverage stays.
+QImage tinted(QImage mask, const QColor& color) {
+  if (mask.isNull()) return mask;
+  QPainter painter(&mask);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  painter.fillRect(mask.rect(), color);
+  return mask;
+}
+
+class TintedMaskEngine final : public QIconEngine {
  public:
-  TintedSvgEngine(MornelIcon icon, QColor color)
-      : icon_(icon), color_(std::move(color)), renderer_(std::make_shared<QSvgRenderer>(pathOf(icon))) {}
+  TintedMaskEngine(std::vector<QImage> masks, QColor color)
+      : masks_(std::move(masks)), color_(std::move(color)) {}
 
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+  // Qt asks in device pixels: a high-DPI screen's request is already multiplied by its ratio.
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
     QColor color = color_;
     if (mode == QIcon::Disabled) color.setAlphaF(color.alphaF() * 0.38f);
-    paintTinted(*renderer_, *painter, rect, color);
-  }
-
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return scaledPixmap(size, mode, state, 1.0);
-  }
-
-  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-    QPixmap pixmap(size * scale);
-    pixmap.setDevicePixelRatio(scale);
+    // The symbol is square: a box of another shape gets it centred.
+    const int side = std::min(size.width(), size.height());
+    QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    if (side > 0) {
+      QPainter(&pixmap).drawImage((size.width() - side) / 2, (size.height() - side) / 2,
+                                  tinted(maskFor(masks_, side), color));
+    }
     return pixmap;
   }
 
-  QIconEngine* clone() const override { return new TintedSvgEngine(icon_, color_); }
-  QString key() const override { return QStringLiteral("mornel-tinted-svg"); }
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    QPixmap picture = pixmap(rect.size() * ratio, mode, state);
+    picture.setDevicePixelRatio(ratio);
+    painter->drawPixmap(rect, picture);
+  }
+
+  QIconEngine* clone() const override { return new TintedMaskEngine(masks_, color_); }
+  QString key() const override { return QStringLiteral("mornel-tinted-mask"); }
 
  private:
-  MornelIcon icon_;
+  std::vector<QImage> masks_;
   QColor color_;
-  std::shared_ptr<QSvgRenderer> renderer_;
 };
 
 }  // namespace
 
-QIcon mornelIcon(MornelIcon icon, const QColor& color) { return QIcon(new TintedSvgEngine(icon, color)); }
+QIcon mornelIcon(MornelIcon icon, const QColor& color) {
+  return QIcon(new TintedMaskEngine(masksOf(icon), color));
+}
 
 QPixmap mornelPixmap(MornelIcon icon, const QColor& color, int logicalSize, qreal devicePixelRatio) {
   return mornelIcon(icon, color).pixmap(QSize(logicalSize, logicalSize), devicePixelRatio);

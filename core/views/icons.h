@@ -6,7 +6,8 @@
 
 namespace mornel {
 
-// The outlined Material symbols the program shows; each is one SVG, drawn at any size.
+// The outlined Material symbols the program shows; each is an SVG in icons/, rendered by
+// scripts/icons.sh into masks at the sizes the views draw it at.
 enum class MornelIcon {
   lightMode,         // sun
   darkMode,          // crescent moon
@@ -23,7 +24,8 @@ enum class MornelIcon {
   errorOutline,      // exclamation mark in a circle's outline
 };
 
-// The symbol in one colour; sharp at every size and device pixel ratio it is drawn at.
+// The symbol in one colour: sharp at a rendered size on screens at 100, 200 and 300 %, scaled from the
+// nearest larger rendering at any other.
 QIcon mornelIcon(MornelIcon icon, const QColor& color);
 
 // The symbol as a square pixmap of `logicalSize` for a screen of `devicePixelRatio`.

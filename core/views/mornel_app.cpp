@@ -88,7 +88,7 @@ MornelApp::MornelApp(ProviderContainer& root, std::unique_ptr<QtExecutor> execut
 
   new SystemAppearanceWatcher(
       [&root](Brightness brightness) { root.notifier(systemBrightnessProvider).set(brightness); },
-      std::move(platformBrightness), QDBusConnection::sessionBus(), this);
+      std::move(platformBrightness), systemDesktopAppearance(), this);
   applyScheme(root_.read(colorSchemeProvider));
   applyLanguage();
   subscriptions_.push_back(
