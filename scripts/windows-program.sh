@@ -57,5 +57,6 @@ while ((${#pending[@]})); do
 done
 find "$stage" -iname '*.dll' -o -iname '*.exe' | xargs "$triplet-strip" --strip-unneeded
 
-version=$(sed -n 's/^project(photo_scaler VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# The full version, as the version resources and the Debian package carry it.
+version=$(sed -n 's/^project(photo_scaler VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)+$(sed -n 's/^set(PHOTO_SCALER_BUILD_NUMBER \([0-9]*\))/\1/p' CMakeLists.txt)
 scripts/windows-installer.sh "$stage" "$build/dist" "$version"
