@@ -13,7 +13,10 @@ declare -A groups=(
   # Independent tools that check our outputs (heif-convert and heif-info from libheif-examples,
   # exiftool), clang for the fuzz target, and GNU parallel for the README's large-batch command.
   [test]="googletest libgtest-dev libgmock-dev dbus-daemon libjpeg-turbo-progs webp pngcheck libheif-examples libimage-exiftool-perl python3 python3-pil clang libclang-rt-14-dev parallel"
-  [windows]="g++-mingw-w64-x86-64-posix googletest wine64 xvfb xauth nsis zip imagemagick python3-pil"
+  # The Win32 tests under Wine; for the whole program also the installer's tools, Qt's catalogs
+  # (the same files on every platform), a CJK font for the test prefix, the screen grabber and
+  # Pillow for the pixel checks.
+  [windows]="g++-mingw-w64-x86-64-posix googletest wine64 xvfb xauth nsis zip qt6-translations-l10n fonts-noto-cjk imagemagick python3-pil"
   # The Windows SDK's build (scripts/windows-sdk.sh): Debian's source packages unpacked and
   # cross-built, with Qt's host tools (moc, rcc, uic) from Debian's own Qt.
   [windows-sdk]="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev qt6-base-dev-tools cmake ninja-build meson nasm make pkg-config dpkg-dev"
