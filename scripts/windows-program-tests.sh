@@ -47,17 +47,16 @@ appdata=$WINEPREFIX/drive_c/users/$USER/AppData/Roaming
 settings_file=$appdata/Mornel/photo-scaler/settings.json
 program() { echo "$installer_dir/photo_scaler.exe"; }
 
-# Starts the installed program, waits for its window and prints the probe's JSON; the Wine
-# process's id is in $program_pid.
+# Starts the installed program and waits for its window: the probe's JSON is in $probe, the seconds
+# until the window showed in $start_seconds, the Wine process's id in $program_pid.
 start_program() {
-  local started=$SECONDS
   "$wine" "$(program)" &
   program_pid=$!
   if ! probe=$("$wine" "$window_probe" wait "Photo Scaler" 60 | tr -d '\r'); then
     fail "the installed program shows no window titled \"Photo Scaler\""
     return 1
   fi
-  start_seconds=$((SECONDS - started))
+  start_seconds=$("$python" -c 'import json,sys; print(json.loads(sys.argv[1])["shownAfterMs"] / 1000)' "$probe")
 }
 close_program() {
   "$wine" "$window_probe" close "Photo Scaler" >/dev/null
@@ -84,7 +83,8 @@ installer_check_installed de
 echo "== the installed program: first start"
 rm -rf "$appdata/Mornel"
 if start_program; then
-  echo "   window: $probe (after ${start_seconds} s)"
+  echo "   window: $probe"
+  first_start_seconds=$start_seconds
   "$python" - "$probe" <<'EOF' && pass "window 1100 x 760, centred" || fail "window size or position: $probe"
 import json, sys
 p = json.loads(sys.argv[1])
@@ -208,4 +208,4 @@ if ((failures)); then
   echo "Windows program tests: $failures failed" >&2
   exit 1
 fi
-echo "Windows program tests passed (start to window under Wine: ${start_seconds:-?} s)."
+echo "Windows program tests passed. Start to window under Wine: ${first_start_seconds:-?} s the first time, ${start_seconds:-?} s the last."

@@ -2,8 +2,9 @@
 // inside Windows, where the window's own geometry and keyboard focus are what the program sees.
 //
 //   window_probe wait TITLE SECONDS   waits for a visible window titled TITLE; prints its client
-//                                     size, window and client rectangles, the monitor's work area
-//                                     and DPI as one JSON object; exit 1 when none shows in time
+//                                     and window rectangles, the monitor's work area, DPI and how
+//                                     long it waited as one JSON object; exit 1 when none shows
+//                                     in time
 //   window_probe keys TITLE ctrl+enter brings the window to the front and types the keys
 //   window_probe close TITLE          asks the window to close, as its close button does
 #include <windows.h>
@@ -20,12 +21,14 @@ HWND FindVisible(const wchar_t* title) {
 }
 
 int Wait(const wchar_t* title, int seconds) {
+  const ULONGLONG started = GetTickCount64();
   HWND window = nullptr;
   for (int waited = 0; waited < seconds * 10 && (window = FindVisible(title)) == nullptr; ++waited) Sleep(100);
   if (window == nullptr) {
     std::fprintf(stderr, "window_probe: no visible window titled '%ls' after %d s\n", title, seconds);
     return 1;
   }
+  const ULONGLONG shownAfter = GetTickCount64() - started;
   // The program lays itself out once shown; its geometry settles within a few frames.
   Sleep(1500);
   RECT client{}, frame{};
@@ -39,10 +42,10 @@ int Wait(const wchar_t* title, int seconds) {
   const RECT& work = monitor.rcWork;
   std::printf(
       "{\"client\": [%ld, %ld, %ld, %ld], \"frame\": [%ld, %ld, %ld, %ld], \"work\": [%ld, %ld, %ld, %ld], "
-      "\"dpi\": %u}\n",
+      "\"dpi\": %u, \"shownAfterMs\": %llu}\n",
       origin.x, origin.y, client.right - client.left, client.bottom - client.top, frame.left, frame.top,
       frame.right - frame.left, frame.bottom - frame.top, work.left, work.top, work.right - work.left,
-      work.bottom - work.top, GetDpiForWindow(window));
+      work.bottom - work.top, GetDpiForWindow(window), shownAfter);
   return 0;
 }
 
