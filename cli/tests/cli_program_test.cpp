@@ -22,6 +22,7 @@
 #include "imaging/codec.h"
 #include "imaging/encode.h"
 #include "imaging/image.h"
+#include "testing/damaged_jpeg.h"
 #include "testing/testdata.h"
 
 extern char** environ;
@@ -381,6 +382,31 @@ TEST_F(CliProgram, BadInputGetsOneLineAndStatusTwo) {
     EXPECT_EQ(ran.err, "photo_scaler_cli: " + c.message + "\n") << c.what;
     EXPECT_EQ(ran.out, "") << c.what;
     EXPECT_EQ(filesBelow(folder.path()), before) << c.what;
+  }
+}
+
+// A photo with data missing behind an intact end marker, or fewer rows than its header claims,
+// is a failure with nothing written, whether it is shrunk or kept at its size.
+TEST_F(CliProgram, ADamagedJpegFailsAndWritesNothing) {
+  REQUIRE_TESTDATA();
+  const Bytes photo = readBytes(testing_support::testdataRoot() / "jpeg/flower.jpg");
+  write("spliced.jpg", testing_support::splicedShort(photo));
+  write("inflated.jpg", testing_support::heightInflated(photo));
+  const std::map<std::string, Bytes> before = filesBelow(folder.path());
+  for (const std::vector<std::string>& options : {std::vector<std::string>{"--width", "100"},
+                                                  std::vector<std::string>{"--percent", "100", "--mode", "percent"}}) {
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"--json", "spliced.jpg", "inflated.jpg"});
+    const Ran ran = run(arguments);
+    EXPECT_EQ(ran.status, 1) << ran.err;
+    const std::vector<std::string> lines = linesOf(ran.out);
+    ASSERT_EQ(lines.size(), 2u) << ran.out;
+    for (const std::string& line : lines) {
+      const nlohmann::json result = nlohmann::json::parse(line);
+      EXPECT_EQ(result["ok"], false) << line;
+      EXPECT_EQ(result["error"], "damaged JPEG: the data ends before the image is complete") << line;
+    }
+    EXPECT_EQ(filesBelow(folder.path()), before);
   }
 }
 

@@ -153,7 +153,7 @@ Frame decodeResampled(codecs::JpegReader& reader, Size target, const RowsFinishe
       for (int done = 0; done < decoded.height;) {
         Batch batch = queue.spare(stride * kBatchRows, narrowStride * kBatchRows);
         batch.count = reader.readRows(batch.rows.data(), kBatchRows);
-        if (batch.count == 0) throw DecodeError("invalid JPEG: the data ends before the image is complete");
+        if (batch.count == 0) throw DecodeError("damaged JPEG: the data ends before the image is complete");
         done += batch.count;
         batch.isNarrowed = false;
         if (queue.backlog() > 0) narrow(batch);
@@ -197,7 +197,7 @@ void checkEntropyData(codecs::JpegReader& reader) {
   std::vector<std::uint8_t> rows(static_cast<std::size_t>(size.width) * 3 * kBatchRows);
   for (int done = 0; done < size.height;) {
     const int count = reader.readRows(rows.data(), kBatchRows);
-    if (count == 0) throw DecodeError("invalid JPEG: the data ends before the image is complete");
+    if (count == 0) throw DecodeError("damaged JPEG: the data ends before the image is complete");
     done += count;
   }
   reader.finish();

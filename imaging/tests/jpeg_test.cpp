@@ -7,12 +7,16 @@
 #include "codecs/jpeg.h"
 #include "exif.h"
 #include "picture_difference.h"
+#include "testing/damaged_jpeg.h"
 #include "testing/testdata.h"
 
 namespace imaging {
 namespace {
 
+using testing_support::heightInflated;
 using testing_support::readBytes;
+using testing_support::restartLost;
+using testing_support::splicedShort;
 using testing_support::testdataRoot;
 
 Image decodeFile(const std::string& relative) {
@@ -165,6 +169,38 @@ TEST(JpegDecoder, DamagedDataIsAnErrorNeverAPicture) {
   std::vector<std::uint8_t> garbage(whole.begin(), whole.begin() + 700);  // header, then noise
   for (std::size_t i = 0; i < 5000; ++i) garbage.push_back(static_cast<std::uint8_t>(i * 7919 % 251));
   EXPECT_THROW(codecs::decodeJpeg(garbage), DecodeError);
+}
+
+TEST(JpegDecoder, DataMissingBehindAValidEndIsAnError) {
+  REQUIRE_TESTDATA();
+  const struct {
+    const char* file;
+    std::vector<std::uint8_t> (*damage)(std::vector<std::uint8_t>);
+    const char* message;
+  } cases[] = {
+      {"jpeg/flower.jpg", splicedShort, "damaged JPEG: the data ends before the image is complete"},
+      {"jpeg/app13-multiple.jpg", splicedShort, "damaged JPEG: the data ends before the image is complete"},
+      {"jpeg/flower.jpg", heightInflated, "damaged JPEG: the data ends before the image is complete"},
+      {"jpeg/app13-multiple.jpg", heightInflated, "damaged JPEG: the data ends before the image is complete"},
+      {"jpeg/pil_sample_rgb.jpg", restartLost, "damaged JPEG: Corrupt JPEG data: found marker 0xd1 instead of RST0"},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.file);
+    try {
+      codecs::decodeJpeg(testCase.damage(readBytes(testdataRoot() / testCase.file)));
+      ADD_FAILURE() << "decoded";
+    } catch (const DecodeError& error) {
+      EXPECT_STREQ(error.what(), testCase.message);
+    }
+  }
+}
+
+TEST(JpegDecoder, StrayBytesBeforeAMarkerLoseNothing) {
+  REQUIRE_TESTDATA();
+  for (const char* file : {"jpeg/junk_jpeg_header.jpg", "corrupt/photoshop-200dpi-broken.jpg"}) {
+    SCOPED_TRACE(file);
+    EXPECT_NO_THROW(codecs::decodeJpeg(readBytes(testdataRoot() / file)));
+  }
 }
 
 TEST(JpegDecoder, HostileSamplesEndCleanly) {

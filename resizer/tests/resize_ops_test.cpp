@@ -259,7 +259,7 @@ TEST(ResizeOneTest, ADamagedJpegAlreadyAtItsTargetSizeFailsWithTheDecodersMessag
   const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "cut.jpg"), ResizeOptions{.mode = ResizeMode::fit});
 
   EXPECT_EQ(outcome.kind, OutcomeKind::failed);
-  EXPECT_EQ(outcome.message, "invalid JPEG: the data ends before the image is complete");
+  EXPECT_EQ(outcome.message, "damaged JPEG: the data ends before the image is complete");
   EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{"cut.jpg"});
 }
 

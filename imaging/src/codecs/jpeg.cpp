@@ -14,9 +14,11 @@
 #include <emmintrin.h>
 #endif
 
-// jpeglib.h needs size_t and FILE declared first.
-#include <jerror.h>
+// jpeglib.h needs size_t and FILE declared first; jerror.h needs jpeglib.h's configuration to list
+// the arithmetic decoder's warning.
 #include <jpeglib.h>
+
+#include <jerror.h>
 
 #include "codecs/bytes.h"
 #include "codecs/decoders.h"
@@ -42,11 +44,27 @@ std::string messageOf(j_common_ptr info) {
 // libjpeg is built with unwind tables, so its failures leave through it as exceptions.
 [[noreturn]] void throwError(j_common_ptr info) { throw DecodeError(messageOf(info)); }
 
+// libjpeg carries on past missing or corrupt data, filling grey or garbage where the picture was:
+// those warnings make the file fail. Others leave every pixel intact (stray bytes before a marker,
+// an unknown JFIF version or Adobe transform, a bad ICC marker) and are common in real photos.
 void onMessage(j_common_ptr info, int level) {
-  // A file that ends early would come out with grey rows; that is lost data, not a picture. Other
-  // warnings (stray bytes between markers, odd restart markers) are common in real photos.
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
-    throw DecodeError("invalid JPEG: the data ends before the image is complete");
+  if (level >= 0) return;
+  switch (info->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+      throw DecodeError("damaged JPEG: the data ends before the image is complete");
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION: {
+      char text[JMSG_LENGTH_MAX] = {};
+      info->err->format_message(info, text);
+      throw DecodeError(std::string("damaged JPEG: ") + text);
+    }
+    default:
+      return;
+  }
 }
 
 void onProgress(j_common_ptr info) {
@@ -448,7 +466,7 @@ Image decodeWhole(JpegReader& reader) {
   image.frames.push_back(Frame::allocate(size.width, size.height, reader.outputFormat()));
   Frame& frame = image.frames.front();
   if (reader.readRows(frame.pixels.data(), size.height) != size.height)
-    throw DecodeError("invalid JPEG: the data ends before the image is complete");
+    throw DecodeError("damaged JPEG: the data ends before the image is complete");
   image.exif = reader.exif();
   image.icc = reader.icc();
   applyExifOrientation(image);
