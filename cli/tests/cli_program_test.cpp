@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -408,6 +409,27 @@ TEST_F(CliProgram, ADamagedJpegFailsAndWritesNothing) {
     }
     EXPECT_EQ(filesBelow(folder.path()), before);
   }
+}
+
+// An output beside a private photo or in an output folder is as private as it; one of a read-only
+// photo can be written by its owner.
+TEST_F(CliProgram, OutputsAreNoMoreReadableThanTheirOriginals) {
+  write("private.png", pngOf(40, 40));
+  write("public.png", pngOf(40, 40));
+  write("read-only.png", pngOf(40, 40));
+  fs::permissions(at("private.png"), fs::perms(0600));
+  fs::permissions(at("public.png"), fs::perms(0644));
+  fs::permissions(at("read-only.png"), fs::perms(0444));
+  const mode_t before = ::umask(022);
+  const Ran beside = run({"--width", "20", "private.png", "public.png", "read-only.png"});
+  const Ran into = run({"--width", "20", "--output-dir", "out", "private.png"});
+  ::umask(before);
+  ASSERT_EQ(beside.status, 0) << beside.err;
+  ASSERT_EQ(into.status, 0) << into.err;
+  EXPECT_EQ(fs::status(at("private_20x20.png")).permissions(), fs::perms(0600));
+  EXPECT_EQ(fs::status(at("public_20x20.png")).permissions(), fs::perms(0644));
+  EXPECT_EQ(fs::status(at("read-only_20x20.png")).permissions(), fs::perms(0644));
+  EXPECT_EQ(fs::status(at("out/private_20x20.png")).permissions(), fs::perms(0600));
 }
 
 // The README's batch commands, run as written over a tree of photos (the several-machine one on

@@ -10,6 +10,10 @@
 
 #include "testing/testdata.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace mornel {
 namespace {
 
@@ -217,6 +221,21 @@ TEST_F(SettingsTest, StaleTemporaryFileIsOverwrittenAndMovedIntoPlace) {
   EXPECT_EQ(readText(file()), "{\n  \"themeMode\": \"light\"\n}");
   EXPECT_FALSE(fs::exists(temporaryFile()));
 }
+
+#ifndef _WIN32
+// Private to its user under a lax umask, even over an older file or a stale temporary that was not.
+TEST_F(SettingsTest, TheFileIsReadableByItsUserAlone) {
+  prepareFile("{}");
+  writeText(temporaryFile(), "x");
+  fs::permissions(file(), fs::perms(0644));
+  fs::permissions(temporaryFile(), fs::perms(0666));
+  const mode_t before = ::umask(022);
+  JsonSettingsService settings(folder());
+  settings.setString("themeMode", "light").get();
+  ::umask(before);
+  EXPECT_EQ(fs::status(file()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+#endif
 
 TEST_F(SettingsTest, PendingWritesFinishBeforeTheStoreIsGone) {
   {

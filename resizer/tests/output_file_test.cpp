@@ -10,6 +10,10 @@
 #include "services/paths.h"
 #include "testing/testdata.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace photo_scaler {
 namespace {
 
@@ -66,7 +70,8 @@ TEST(OutputFileTest, ANameTakenAfterPlanningIsNeverOverwritten) {
   writeBytes(nameFor(planned), {'m', 'i', 'n', 'e'});
   fs::create_directory(nameFor(planned + 1));
 
-  const fs::path written = writeUnderFreeName(Bytes{'n', 'e', 'w'}, nameFor, planned);
+  const fs::path written =
+      writeUnderFreeName(Bytes{'n', 'e', 'w'}, nameFor, planned, fs::perms::owner_read | fs::perms::owner_write);
 
   EXPECT_EQ(written, folder / "a_10x10 (3).png");
   EXPECT_EQ(readBytes(nameFor(planned)), (Bytes{'m', 'i', 'n', 'e'}));
@@ -75,6 +80,33 @@ TEST(OutputFileTest, ANameTakenAfterPlanningIsNeverOverwritten) {
   for (const auto& entry : fs::directory_iterator(folder.path())) entries.insert(entry.path().filename());
   EXPECT_EQ(entries.size(), 3u) << "no temporary file may stay behind";
 }
+
+#ifndef _WIN32
+// Group and others may read an output only where they may read its original and the umask lets
+// them; its owner may always write it, a read-only original notwithstanding.
+TEST(OutputFileTest, AnOutputIsNoMoreReadableThanItsOriginal) {
+  const struct {
+    mode_t umask;
+    mode_t original;
+    mode_t output;
+  } cases[] = {
+      {022, 0600, 0600}, {022, 0644, 0644}, {022, 0444, 0644}, {022, 0640, 0640},
+      {077, 0600, 0600}, {077, 0644, 0600}, {077, 0444, 0600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask << ", original " << c.original);
+    TempDir folder;
+    const fs::path original = folder / "a.jpg";
+    writeBytes(original, {'o', 'l', 'd'});
+    fs::permissions(original, fs::perms(c.original));
+    const auto nameFor = [&](int number) { return outputName(utf8FromPath(original), 10, 10, ".jpg", number); };
+    const mode_t before = ::umask(c.umask);
+    const fs::path written = writeUnderFreeName(Bytes{'n', 'e', 'w'}, nameFor, 1, outputPermissions(original));
+    ::umask(before);
+    EXPECT_EQ(fs::status(written).permissions(), fs::perms(c.output));
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace photo_scaler

@@ -15,10 +15,18 @@ enum class Claim {
 
 enum class NameClaim { claimed, taken };
 
+// What a new file gets unless told otherwise, as open() gives it: 0666 before the umask.
+constexpr std::filesystem::perms kEveryoneMayReadAndWrite =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read |
+    std::filesystem::perms::group_write | std::filesystem::perms::others_read | std::filesystem::perms::others_write;
+
 // Writes `bytes` to `file` and returns only once they are on the device. With Claim::replace the
 // file is created or truncated; with Claim::exclusive it is created only when no entry of that
 // name exists (`taken` otherwise), and a failure after creating it removes it again.
-NameClaim writeFileToDisk(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, Claim claim);
+// Where files have POSIX permissions, a file created gets `permissions` less the umask, and one
+// that existed loses those not in `permissions`; Windows has none to set.
+NameClaim writeFileToDisk(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, Claim claim,
+                          std::filesystem::perms permissions = kEveryoneMayReadAndWrite);
 
 // Renames `from` to `to` and flushes the folder's entry to the device. With Claim::exclusive the
 // test and the rename are one atomic step against other writers: `taken` when an entry named `to`

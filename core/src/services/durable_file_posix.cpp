@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,9 +66,11 @@ NameClaim moveExclusive(const std::filesystem::path& from, const std::filesystem
 
 }  // namespace
 
-NameClaim writeFileToDisk(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, Claim claim) {
+NameClaim writeFileToDisk(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, Claim claim,
+                          std::filesystem::perms permissions) {
   const int creation = claim == Claim::exclusive ? O_EXCL : O_TRUNC;
-  const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | creation | O_CLOEXEC, 0666);
+  const auto mode = static_cast<mode_t>(permissions & std::filesystem::perms::mask);
+  const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | creation | O_CLOEXEC, mode);
   if (descriptor < 0) {
     if (claim == Claim::exclusive && errno == EEXIST) return NameClaim::taken;
     fail("cannot open for writing", file, errno);
@@ -77,6 +80,11 @@ NameClaim writeFileToDisk(const std::filesystem::path& file, std::span<const std
     if (claim == Claim::exclusive) removeQuietly(file);
     fail(what, file, error);
   };
+  // A file left from before keeps its mode through O_TRUNC; it must be no more open than a new one.
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) failAfterOpening("cannot inspect", errno, false);
+  if ((status.st_mode & 07777 & ~mode) != 0 && ::fchmod(descriptor, status.st_mode & 07777 & mode) != 0)
+    failAfterOpening("cannot restrict the permissions of", errno, false);
   while (!bytes.empty()) {
     const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;

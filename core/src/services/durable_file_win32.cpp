@@ -23,7 +23,8 @@ bool entryExists(const std::filesystem::path& path) {
 
 }  // namespace
 
-NameClaim writeFileToDisk(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, Claim claim) {
+NameClaim writeFileToDisk(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, Claim claim,
+                          std::filesystem::perms) {
   const DWORD creation = claim == Claim::exclusive ? CREATE_NEW : CREATE_ALWAYS;
   const HANDLE handle =
       ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -58,7 +58,9 @@ std::string render(const Json& values) { return values.dump(2, ' ', false, Json:
 
 void replaceFile(const std::filesystem::path& temporary, const std::filesystem::path& file,
                  const std::string& text) {
-  writeFileToDisk(temporary, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, Claim::replace);
+  // Private to its user: it may hold paths and choices that are nobody else's business.
+  writeFileToDisk(temporary, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, Claim::replace,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   try {
     moveFile(temporary, file, Claim::replace);
     return;

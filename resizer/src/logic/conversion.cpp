@@ -257,7 +257,8 @@ ResizeOutcome finishFile(PreparedFile prepared, PlannedNames& planned) {
   try {
     const auto& nameFor = prepared.nameFor;
     if (prepared.output) {
-      outcome.outputPath = utf8FromPath(writeUnderFreeName(*prepared.output, nameFor, firstFreeNumber(nameFor)));
+      outcome.outputPath = utf8FromPath(writeUnderFreeName(*prepared.output, nameFor, firstFreeNumber(nameFor),
+                                                           outputPermissions(pathFromUtf8(outcome.path))));
     } else {
       int number = firstFreeNumber(nameFor);
       while (planned.contains(nameFor(number))) number = firstFreeNumber(nameFor, number + 1);

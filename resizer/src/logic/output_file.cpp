@@ -33,11 +33,11 @@ fs::path temporaryName(const fs::path& folder) {
   return folder / (name + ".tmp");
 }
 
-fs::path writeTemporary(const fs::path& folder, std::span<const std::uint8_t> bytes) {
+fs::path writeTemporary(const fs::path& folder, std::span<const std::uint8_t> bytes, fs::perms permissions) {
   constexpr int kAttempts = 16;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     fs::path temporary = temporaryName(folder);
-    if (mornel::writeFileToDisk(temporary, bytes, mornel::Claim::exclusive) == mornel::NameClaim::claimed)
+    if (mornel::writeFileToDisk(temporary, bytes, mornel::Claim::exclusive, permissions) == mornel::NameClaim::claimed)
       return temporary;
   }
   throw std::runtime_error("cannot find a free temporary name in " + utf8FromPath(folder));
@@ -67,9 +67,17 @@ int firstFreeNumber(const std::function<fs::path(int)>& nameFor, int first) {
   }
 }
 
+fs::perms outputPermissions(const fs::path& original) {
+  constexpr fs::perms kOwner = fs::perms::owner_read | fs::perms::owner_write;
+  std::error_code error;
+  const fs::file_status status = fs::status(original, error);
+  if (error) return kOwner;
+  return kOwner | (status.permissions() & (fs::perms::group_read | fs::perms::others_read));
+}
+
 fs::path writeUnderFreeName(std::span<const std::uint8_t> bytes, const std::function<fs::path(int)>& nameFor,
-                            int first) {
-  const fs::path temporary = writeTemporary(nameFor(first).parent_path(), bytes);
+                            int first, fs::perms permissions) {
+  const fs::path temporary = writeTemporary(nameFor(first).parent_path(), bytes, permissions);
   try {
     // The rename is the only test that counts: a name taken after it was planned is skipped here.
     for (int number = first;; ++number) {

@@ -28,12 +28,18 @@ std::filesystem::path outputName(const std::string& inputPath, std::int64_t widt
 // The first number from `first` on whose name no entry of any kind (file, folder, link) has.
 int firstFreeNumber(const std::function<std::filesystem::path(int)>& nameFor, int first = 1);
 
+// The permissions an output of `original` is created with, before the umask: its owner may read and
+// write it; group and others may read it only where they may read the original, so a private photo
+// gives no public copy. Owner only when the original cannot be looked at.
+std::filesystem::perms outputPermissions(const std::filesystem::path& original);
+
 // Writes `bytes` under the name of `nameFor` for the first number from `first` on that is free at
 // the moment of writing, never replacing anything: the bytes go to a temporary file in the target
-// folder, are flushed to the device, and the file is then renamed without replace, so a name taken
-// since it was planned moves on to the next number. Nothing is left behind on failure. Returns the
-// name written.
+// folder, created with `permissions`, are flushed to the device, and the file is then renamed
+// without replace, so a name taken since it was planned moves on to the next number. Nothing is
+// left behind on failure. Returns the name written.
 std::filesystem::path writeUnderFreeName(std::span<const std::uint8_t> bytes,
-                                         const std::function<std::filesystem::path(int)>& nameFor, int first);
+                                         const std::function<std::filesystem::path(int)>& nameFor, int first,
+                                         std::filesystem::perms permissions);
 
 }  // namespace photo_scaler
