@@ -44,6 +44,13 @@ bool pillowAvailable() {
   return available;
 }
 
+std::optional<std::vector<std::uint8_t>> renderWithImageMagick(const std::filesystem::path& file,
+                                                               const std::string& reader) {
+  const std::optional<std::string> png = runTool("convert " + reader + quoted(file.string()) + " -depth 8 PNG:-");
+  if (!png) return std::nullopt;
+  return std::vector<std::uint8_t>(png->begin(), png->end());
+}
+
 namespace {
 
 // Per file: a header line, one line per frame with its duration and pixels, then two hash lines.

@@ -21,6 +21,11 @@ std::optional<std::string> runPillow(const std::string& script, const std::files
 
 bool pillowAvailable();
 
+// ImageMagick's rendering of a file as an 8-bit PNG: `convert <reader><file> -depth 8 PNG:-`, where
+// reader is empty or the options and prefix of one of its raw readers. Nothing when convert failed.
+std::optional<std::vector<std::uint8_t>> renderWithImageMagick(const std::filesystem::path& file,
+                                                               const std::string& reader = "");
+
 // What Pillow makes of an image file: every frame composited and converted to RGBA.
 struct PillowView {
   std::string format, mode;

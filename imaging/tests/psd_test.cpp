@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "codecs/decoders.h"
 #include "decoder_samples.h"
+#include "external_tools.h"
+#include "imaging/codec.h"
+#include "picture_difference.h"
+#include "pixel_convert.h"
 
 namespace imaging {
 namespace {
@@ -64,10 +69,23 @@ TEST(PsdTest, EmbeddedProfileRidesAlong) {
 
 TEST(PsdTest, UnsupportedModesAreClearErrors) {
   REQUIRE_TESTDATA();
-  for (const char* file : {"psd/psdtools_4x4_8bit_lab.psd", "psd/psdtools_32bit5x5.psb"}) {
-    SCOPED_TRACE(file);
-    EXPECT_THROW(decodePsd(samples::read(file)), DecodeError);
-  }
+  EXPECT_THROW(decodePsd(samples::read("psd/psdtools_32bit5x5.psb")), DecodeError);
+}
+
+// Lab comes out as sRGB the way ImageMagick converts it (D65 white, no profile), vivid colours
+// clipped alike.
+TEST(PsdTest, LabMatchesImageMagick) {
+  REQUIRE_TESTDATA();
+  REQUIRE_TOOL("convert");
+  const std::optional<Image> image = decodePsd(samples::read("psd/psdtools_4x4_8bit_lab.psd"));
+  ASSERT_TRUE(image);
+  const std::optional<std::vector<std::uint8_t>> rendered =
+      testing_tools::renderWithImageMagick(testing_support::testdataRoot() / "psd/psdtools_4x4_8bit_lab.psd");
+  ASSERT_TRUE(rendered);
+  const std::optional<Image> reference = decodeAny(*rendered);
+  ASSERT_TRUE(reference);
+  EXPECT_GE(testing::psnr(toEightBit(image->frames[0], PixelFormat::Rgb8), toEightBit(reference->frames[0], PixelFormat::Rgb8)),
+            40.0);
 }
 
 // A 2x1 RGB document with empty sections and the given composite.

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "decoder_checks.h"
+#include "external_tools.h"
+#include "picture_difference.h"
+#include "pixel_convert.h"
 #include "imaging/codec.h"
 #include "testing/testdata.h"
 
@@ -101,21 +106,55 @@ TEST(TiffTest, DecodesEverySampleLikeAnIndependentDecoder) {
   }
 }
 
-// Variants libtiff's RGBA reader does not take, or that we refuse rather than show wrongly.
-TEST(TiffTest, UnsupportedVariantsFailCleanly) {
+// Gray samples libtiff's RGBA reader refuses, against ImageMagick's rendering: unsigned ones scaled
+// from their range, signed ones from their minimum up, floats from 0 to 1, clamped.
+TEST(TiffTest, DeepSignedAndFloatGraySamplesMatchImageMagick) {
   REQUIRE_TESTDATA();
-  for (const char* file : {"10ct_32bit_128.tiff", "12bit.cropped.tif", "16bit.s.tif"}) {
-    try {
-      decodeAny(tiffSample(file));
-      ADD_FAILURE() << file << " decoded";
-    } catch (const DecodeError& error) {
-      EXPECT_EQ(std::string(error.what()).rfind("invalid TIFF: ", 0), 0u) << error.what();
-    }
+  REQUIRE_TOOL("convert");
+  const struct {
+    const char* file;
+    const char* reader;
+  } cases[] = {
+      {"12bit.cropped.tif", ""},
+      {"16bit.s.tif", ""},
+      // ImageMagick refuses the file itself for its missing photometric tag; its raw reader takes
+      // the same samples from the one strip.
+      {"10ct_32bit_128.tiff", "-size 128x128+8 -depth 32 -endian LSB -define quantum:format=floating-point gray:"},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.file);
+    const std::optional<Image> image = decodeAny(tiffSample(testCase.file));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->frames.size(), 1u);
+    const std::optional<std::vector<std::uint8_t>> rendered =
+        testing_tools::renderWithImageMagick(testing_support::testdataRoot() / "tiff" / testCase.file, testCase.reader);
+    ASSERT_TRUE(rendered);
+    const std::optional<Image> reference = decodeAny(*rendered);
+    ASSERT_TRUE(reference);
+    EXPECT_GE(testing::psnr(toEightBit(image->frames[0], PixelFormat::Rgb8),
+                            toEightBit(reference->frames[0], PixelFormat::Rgb8)),
+              40.0);
   }
 }
 
+// The brightest of the 12-bit samples, 30 of 4095, keeps its place in the 16-bit range, which the
+// near-black 8-bit comparison above cannot tell.
+TEST(TiffTest, TwelveBitSamplesKeepTheirLevel) {
+  REQUIRE_TESTDATA();
+  const std::optional<Image> image = decodeAny(tiffSample("12bit.cropped.tif"));
+  ASSERT_TRUE(image);
+  const Frame& frame = image->frames[0];
+  ASSERT_EQ(frame.format, PixelFormat::Gray16);
+  std::uint16_t brightest = 0;
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = 0; x < frame.width; ++x)
+      brightest = std::max(brightest, reinterpret_cast<const std::uint16_t*>(frame.row(y))[x]);
+  EXPECT_EQ(brightest, 480);  // 30 * 65535 / 4095, rounded
+}
+
 // A 3 x 2 RGB picture written with libtiff, each pixel a different red level.
-std::vector<std::uint8_t> writeTiff(const testing_support::TempDir& folder, int orientation) {
+std::vector<std::uint8_t> writeTiff(const testing_support::TempDir& folder, int orientation,
+                                    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT) {
   const auto path = folder / ("oriented" + std::to_string(orientation) + ".tif");
   TIFF* tiff = TIFFOpen(path.c_str(), "w");
   EXPECT_NE(tiff, nullptr);
@@ -127,10 +166,22 @@ std::vector<std::uint8_t> writeTiff(const testing_support::TempDir& folder, int 
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 2);
   TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
+  TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, sampleFormat);
   std::uint8_t rows[2][9] = {{10, 0, 0, 20, 0, 0, 30, 0, 0}, {40, 0, 0, 50, 0, 0, 60, 0, 0}};
   for (std::uint32_t y = 0; y < 2; ++y) EXPECT_EQ(TIFFWriteScanline(tiff, rows[y], y, 0), 1);
   TIFFClose(tiff);
   return testing_support::readBytes(path);
+}
+
+// The RGBA reader would take signed colour samples for unsigned ones and show a wrong picture.
+TEST(TiffTest, SignedColourSamplesAreAClearError) {
+  const testing_support::TempDir folder;
+  try {
+    decodeAny(writeTiff(folder, 1, SAMPLEFORMAT_INT));
+    ADD_FAILURE() << "decoded";
+  } catch (const DecodeError& error) {
+    EXPECT_STREQ(error.what(), "invalid TIFF: signed samples are supported in gray images only");
+  }
 }
 
 std::vector<int> redLevels(const Frame& frame) {

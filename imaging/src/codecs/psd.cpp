@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,7 +18,7 @@ namespace {
 constexpr const char* kFormat = "PSD";
 constexpr std::uint16_t kIccResource = 1039;
 
-enum class Mode : std::uint16_t { Bitmap = 0, Gray = 1, Indexed = 2, Rgb = 3, Cmyk = 4, Duotone = 8 };
+enum class Mode : std::uint16_t { Bitmap = 0, Gray = 1, Indexed = 2, Rgb = 3, Cmyk = 4, Duotone = 8, Lab = 9 };
 
 struct Header {
   int channels = 0;
@@ -45,14 +47,14 @@ Header readHeader(Reader& reader) {
   if (header.depth != 1 && header.depth != 8 && header.depth != 16 && header.depth != 32)
     reader.fail("unsupported depth " + std::to_string(header.depth));
   switch (mode) {
-    case 0: case 1: case 2: case 3: case 4: case 8: header.mode = static_cast<Mode>(mode); break;
+    case 0: case 1: case 2: case 3: case 4: case 8: case 9: header.mode = static_cast<Mode>(mode); break;
     case 7: reader.fail("multichannel images are not supported");
-    case 9: reader.fail("Lab images are not supported");
     default: reader.fail("unknown colour mode " + std::to_string(mode));
   }
   if ((header.depth == 1) != (header.mode == Mode::Bitmap)) reader.fail("depth does not match the colour mode");
   if (header.mode == Mode::Indexed && header.depth != 8) reader.fail("indexed image deeper than 8 bits");
   if (header.mode == Mode::Cmyk && header.depth == 32) reader.fail("32-bit CMYK is not supported");
+  if (header.mode == Mode::Lab && header.depth == 32) reader.fail("32-bit Lab is not supported");
   return header;
 }
 
@@ -83,7 +85,8 @@ bool compositeHasTransparency(Bytes layerAndMask) {
 
 int colourChannels(Mode mode) {
   switch (mode) {
-    case Mode::Rgb: return 3;
+    case Mode::Rgb:
+    case Mode::Lab: return 3;
     case Mode::Cmyk: return 4;
     default: return 1;
   }
@@ -152,6 +155,30 @@ std::vector<std::vector<std::uint8_t>> readPlanes(Reader& reader, const Header& 
   return planes;
 }
 
+// CIE L*a*b* samples (L from 0 to the maximum, a and b centred on half of it) to sRGB, taking
+// D65 for the white as common readers do, with no profile; colours outside sRGB are clipped.
+std::array<std::uint32_t, 4> labToSrgb(std::uint32_t l, std::uint32_t a, std::uint32_t b, std::uint32_t alpha,
+                                       std::uint32_t maxValue) {
+  const double scale = 255.0 / maxValue;
+  const double fy = (l * 100.0 / maxValue + 16) / 116;
+  const double fx = fy + (a * scale - 128) / 500;
+  const double fz = fy - (b * scale - 128) / 200;
+  const auto inverse = [](double t) { return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29); };
+  const double x = 0.95047 * inverse(fx);
+  const double y = inverse(fy);
+  const double z = 1.08883 * inverse(fz);
+  const double linear[3] = {3.2404542 * x - 1.5371385 * y - 0.4985314 * z,
+                            -0.9692660 * x + 1.8760108 * y + 0.0415560 * z,
+                            0.0556434 * x - 0.2040259 * y + 1.0572252 * z};
+  std::array<std::uint32_t, 4> colour{0, 0, 0, alpha};
+  for (int channel = 0; channel < 3; ++channel) {
+    const double v = std::clamp(linear[channel], 0.0, 1.0);
+    const double encoded = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+    colour[static_cast<std::size_t>(channel)] = static_cast<std::uint32_t>(std::lround(encoded * maxValue));
+  }
+  return colour;
+}
+
 class Composite {
  public:
   Composite(const Header& header, std::vector<std::vector<std::uint8_t>> planes, bool alpha)
@@ -213,6 +240,7 @@ class Composite {
       return {level, level, level, alpha};
     }
     if (header_.mode == Mode::Rgb) return {sample(0, x, y), sample(1, x, y), sample(2, x, y), alpha};
+    if (header_.mode == Mode::Lab) return labToSrgb(sample(0, x, y), sample(1, x, y), sample(2, x, y), alpha, maxValue);
     // Photoshop stores CMYK inverted (the maximum is no ink); a plain multiply is enough without a colour profile.
     const std::uint32_t black = sample(3, x, y);
     std::array<std::uint32_t, 4> colour{};

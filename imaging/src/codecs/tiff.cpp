@@ -1,6 +1,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -106,6 +107,36 @@ std::unique_ptr<TIFF, TiffCloser> open(MemoryFile& file) {
   return tiff;
 }
 
+std::uint16_t field16(TIFF* tiff, ttag_t tag) {
+  std::uint16_t value = 0;
+  TIFFGetFieldDefaulted(tiff, tag, &value);
+  return value;
+}
+
+// Files that leave the tag out are read as gray, black at zero, as most readers do.
+std::uint16_t photometricOf(TIFF* tiff) {
+  std::uint16_t value = PHOTOMETRIC_MINISBLACK;
+  TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &value);
+  return value;
+}
+
+// One gray sample a pixel in a form the RGBA reader refuses or misreads: signed integers, floats,
+// and unsigned depths other than 1, 2, 4, 8 and 16 (scanners and instruments write 10, 12 and 32).
+bool hasPlainGraySamples(TIFF* tiff) {
+  const std::uint16_t photometric = photometricOf(tiff);
+  if ((photometric != PHOTOMETRIC_MINISBLACK && photometric != PHOTOMETRIC_MINISWHITE) ||
+      field16(tiff, TIFFTAG_SAMPLESPERPIXEL) != 1)
+    return false;
+  const std::uint16_t bits = field16(tiff, TIFFTAG_BITSPERSAMPLE);
+  switch (field16(tiff, TIFFTAG_SAMPLEFORMAT)) {
+    case SAMPLEFORMAT_UINT:
+      return (bits % 8 != 0 && bits != 1 && bits != 2 && bits != 4 && bits < 32) || bits == 32;
+    case SAMPLEFORMAT_INT: return bits == 8 || bits == 16 || bits == 32;
+    case SAMPLEFORMAT_IEEEFP: return bits == 32;
+    default: return false;
+  }
+}
+
 struct Page {
   Size stored;
   int orientation = 1;
@@ -124,15 +155,12 @@ Page describe(TIFF* tiff, const MemoryFile& file) {
     fail(file, "no image size");
   checkPixelLimit(width, height, kFormat);
 
-  std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
-  // The RGBA reader would take signed samples for unsigned ones and show a wrong picture.
-  if (sampleFormat == SAMPLEFORMAT_INT) fail(file, "signed samples are not supported");
+  if (field16(tiff, TIFFTAG_SAMPLEFORMAT) == SAMPLEFORMAT_INT && !hasPlainGraySamples(tiff))
+    fail(file, "signed samples are supported in gray images only");
 
   std::uint16_t orientation = ORIENTATION_TOPLEFT;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
-  std::uint16_t photometric = PHOTOMETRIC_MINISBLACK;
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+  const std::uint16_t photometric = photometricOf(tiff);
   std::uint16_t samplesPerPixel = 1;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
   std::uint16_t extraCount = 0;
@@ -147,14 +175,11 @@ Page describe(TIFF* tiff, const MemoryFile& file) {
   Page page;
   page.stored = Size{static_cast<int>(width), static_cast<int>(height)};
   page.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
-  page.format = alpha ? PixelFormat::Rgba8 : gray ? PixelFormat::Gray8 : PixelFormat::Rgb8;
+  page.format = hasPlainGraySamples(tiff) ? PixelFormat::Gray16
+                : alpha                     ? PixelFormat::Rgba8
+                : gray                      ? PixelFormat::Gray8
+                                            : PixelFormat::Rgb8;
   return page;
-}
-
-std::uint16_t field16(TIFF* tiff, ttag_t tag) {
-  std::uint16_t value = 0;
-  TIFFGetFieldDefaulted(tiff, tag, &value);
-  return value;
 }
 
 // 16-bit CMYK in strips, which the RGBA reader leaves out; inks are combined the way it does for
@@ -214,8 +239,82 @@ Frame readRgba(TIFF* tiff, const MemoryFile& file, const Page& page) {
   return frame;
 }
 
+// Sample `x` of a scan line as a 16-bit level: unsigned ones scaled from their range, signed ones
+// from theirs with its minimum black, floats from 0 (black) to 1 (white), clamped.
+class GrayLevels {
+ public:
+  explicit GrayLevels(TIFF* tiff)
+      : bits_(field16(tiff, TIFFTAG_BITSPERSAMPLE)),
+        format_(field16(tiff, TIFFTAG_SAMPLEFORMAT)),
+        inverted_(photometricOf(tiff) == PHOTOMETRIC_MINISWHITE),
+        largest_((std::uint64_t{1} << bits_) - 1) {}
+
+  std::uint16_t at(const std::uint8_t* line, std::size_t x) const {
+    const std::uint16_t level = format_ == SAMPLEFORMAT_IEEEFP ? fromFloat(line, x) : fromInteger(line, x);
+    return inverted_ ? static_cast<std::uint16_t>(65535 - level) : level;
+  }
+
+ private:
+  // libtiff has put samples of whole bytes in this machine's byte order; others stay packed, first
+  // bit highest.
+  std::uint64_t raw(const std::uint8_t* line, std::size_t x) const {
+    switch (bits_) {
+      case 8: return line[x];
+      case 16: return loadNative<std::uint16_t>(line + 2 * x);
+      case 32: return loadNative<std::uint32_t>(line + 4 * x);
+      default: break;
+    }
+    std::uint64_t value = 0;
+    for (std::size_t bit = x * bits_, end = bit + bits_; bit < end; ++bit)
+      value = value << 1 | (line[bit / 8] >> (7 - bit % 8) & 1u);
+    return value;
+  }
+
+  std::uint16_t fromInteger(const std::uint8_t* line, std::size_t x) const {
+    std::uint64_t value = raw(line, x);
+    if (format_ == SAMPLEFORMAT_INT) value ^= std::uint64_t{1} << (bits_ - 1);  // two's complement, shifted up
+    return static_cast<std::uint16_t>((value * 65535 + largest_ / 2) / largest_);
+  }
+
+  std::uint16_t fromFloat(const std::uint8_t* line, std::size_t x) const {
+    const float value = std::bit_cast<float>(loadNative<std::uint32_t>(line + 4 * x));
+    if (!(value > 0)) return 0;  // NaN too
+    return static_cast<std::uint16_t>(std::min(value, 1.0f) * 65535 + 0.5f);
+  }
+
+  template <typename T>
+  static T loadNative(const std::uint8_t* bytes) {
+    T value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  }
+
+  unsigned bits_;
+  std::uint16_t format_;
+  bool inverted_;
+  std::uint64_t largest_;
+};
+
+Frame readGraySamples(TIFF* tiff, const MemoryFile& file, const Page& page) {
+  const GrayLevels levels(tiff);
+  const auto width = static_cast<std::size_t>(page.stored.width);
+  const tmsize_t lineBytes = TIFFScanlineSize(tiff);
+  if (lineBytes <= 0 || static_cast<std::uint64_t>(lineBytes) * 8 < width * field16(tiff, TIFFTAG_BITSPERSAMPLE))
+    fail(file, "scan line too short");
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(lineBytes));
+  Frame frame = Frame::allocate(page.stored.width, page.stored.height, PixelFormat::Gray16);
+  for (int y = 0; y < page.stored.height; ++y) {
+    if (TIFFReadScanline(tiff, line.data(), static_cast<std::uint32_t>(y), 0) != 1) fail(file, "cannot read the pixels");
+    auto* out = reinterpret_cast<std::uint16_t*>(frame.row(y));
+    for (std::size_t x = 0; x < width; ++x) out[x] = levels.at(line.data(), x);
+  }
+  return frame;
+}
+
 Frame readPage(TIFF* tiff, const MemoryFile& file, const Page& page) {
-  const Frame frame = isSixteenBitCmyk(tiff) ? readSixteenBitCmyk(tiff, file, page) : readRgba(tiff, file, page);
+  const Frame frame = page.format == PixelFormat::Gray16 ? readGraySamples(tiff, file, page)
+                      : isSixteenBitCmyk(tiff)           ? readSixteenBitCmyk(tiff, file, page)
+                                                         : readRgba(tiff, file, page);
   return page.orientation == 1 ? frame : orientFrame(frame, page.orientation);
 }
 
