@@ -2,6 +2,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -150,6 +151,26 @@ TEST(TiffTest, TwelveBitSamplesKeepTheirLevel) {
     for (int x = 0; x < frame.width; ++x)
       brightest = std::max(brightest, reinterpret_cast<const std::uint16_t*>(frame.row(y))[x]);
   EXPECT_EQ(brightest, 480);  // 30 * 65535 / 4095, rounded
+}
+
+// libjpeg's warnings about lost data inside a JPEG-compressed strip fail the page as they fail a
+// JPEG file.
+TEST(TiffTest, AJpegStripWithDataMissingIsAnError) {
+  REQUIRE_TESTDATA();
+  std::vector<std::uint8_t> bytes = tiffSample("hopper_jpg.tif");
+  // An end marker early in the first strip's scan data, as a cut-and-mended copy has.
+  const std::uint8_t scanMarker[] = {0xFF, 0xDA};
+  const auto scan = std::search(bytes.begin(), bytes.end(), std::begin(scanMarker), std::end(scanMarker));
+  ASSERT_NE(scan, bytes.end());
+  const auto data = scan + 2 + (scan[2] << 8 | scan[3]);
+  data[400] = 0xFF;
+  data[401] = 0xD9;
+  try {
+    decodeAny(bytes);
+    ADD_FAILURE() << "decoded";
+  } catch (const DecodeError& error) {
+    EXPECT_STREQ(error.what(), "damaged TIFF: Corrupt JPEG data: premature end of data segment");
+  }
 }
 
 // A 3 x 2 RGB picture written with libtiff, each pixel a different red level.

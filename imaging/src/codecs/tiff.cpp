@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codecs/bytes.h"
@@ -23,11 +24,13 @@ constexpr const char* kFormat = "TIFF";
 // No single buffer libtiff allocates for us (a strip, a tile, a tag) may pass this.
 constexpr tmsize_t kMaxLibraryAllocation = tmsize_t{1} << 30;
 
-// The bytes libtiff reads from, and the first error it reported.
+// The bytes libtiff reads from, the first error it reported, and the first warning that means the
+// pixels are damaged.
 struct MemoryFile {
   Bytes bytes;
   toff_t offset = 0;
   std::string error = {};
+  std::string damage = {};
 };
 
 MemoryFile& fileOf(thandle_t handle) { return *static_cast<MemoryFile*>(handle); }
@@ -71,7 +74,21 @@ int keepFirstError(TIFF*, void* userData, const char* module, const char* format
   return 1;
 }
 
-int ignoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+// libtiff passes libjpeg's warnings on as its own, and libjpeg carries on past lost or corrupt
+// data: those make the page fail, as they make a JPEG file fail. Stray bytes before a marker and
+// libtiff's own warnings (odd tags, guessed strip sizes) leave the pixels whole.
+int keepDamage(TIFF*, void* userData, const char* module, const char* format, va_list arguments) {
+  auto& file = *static_cast<MemoryFile*>(userData);
+  if (!file.damage.empty() || module == nullptr || std::strcmp(module, "JPEGLib") != 0) return 1;
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, arguments);
+  const std::string_view message = text;
+  if (message.starts_with("Premature end of JPEG file") || message.starts_with("Inconsistent progression") ||
+      message.starts_with("Invalid SOS parameters") ||
+      (message.starts_with("Corrupt JPEG data") && message.find("extraneous bytes") == std::string_view::npos))
+    file.damage = message;
+  return 1;
+}
 
 struct TiffCloser {
   void operator()(TIFF* tiff) const { TIFFClose(tiff); }
@@ -99,7 +116,7 @@ std::unique_ptr<TIFF, TiffCloser> open(MemoryFile& file) {
   std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibraryAllocation);
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), keepFirstError, &file);
-  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignoreWarning, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), keepDamage, &file);
   std::unique_ptr<TIFF, TiffCloser> tiff(TIFFClientOpenExt("memory", "rm", &file, readMemory, writeNothing, seekMemory,
                                                            closeNothing, sizeOfMemory, mapNothing, unmapNothing,
                                                            options.get()));
@@ -353,6 +370,7 @@ std::optional<Image> decodeTiff(Bytes bytes) {
     }
     checkDecodedBudget(image.frames.size() + 1, page.stored.width, page.stored.height, page.format, kFormat);
     image.frames.push_back(readPage(tiff.get(), file, page));
+    if (!file.damage.empty()) throw DecodeError("damaged TIFF: " + file.damage);
   } while (TIFFReadDirectory(tiff.get()) == 1);
   if (image.frames.empty()) return std::nullopt;
   return image;
