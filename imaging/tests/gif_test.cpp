@@ -179,16 +179,26 @@ TEST(GifTest, IndexBeyondTheColourTableIsOpaqueBlack) {
   EXPECT_EQ(decoder_checks::rgbaAt(image->frames[0], 1, 0), (Rgba{0, 0, 0, 255}));
 }
 
-TEST(GifTest, DamagedLastFrameKeepsTheFramesBefore) {
-  std::vector<std::uint8_t> bytes =
+// A file cut inside its last frame has lost that frame and fails; one that only lacks its trailer,
+// or has junk after it, has every frame whole.
+TEST(GifTest, ACutFrameIsAnErrorAMissingTrailerIsNot) {
+  const std::vector<std::uint8_t> whole =
       writeGif(8, 8, {{0, 0, 8, 8, std::vector<std::uint8_t>(64, 1)}, {0, 0, 8, 8, std::vector<std::uint8_t>(64, 2)}});
-  const std::vector<std::uint8_t> whole(bytes);
-  bytes.resize(bytes.size() - 6);  // into the second image's pixel data
-  const auto image = decodeAny(bytes);
-  ASSERT_TRUE(image.has_value());
-  ASSERT_EQ(image->frames.size(), 1u);
-  EXPECT_EQ(decoder_checks::rgbaAt(image->frames[0], 7, 7), (Rgba{255, 0, 0, 255}));
+  ASSERT_EQ(whole.back(), 0x3B);
   ASSERT_EQ(decodeAny(whole)->frames.size(), 2u);
+
+  const std::vector<std::uint8_t> cut(whole.begin(), whole.end() - 6);  // into the second image's pixel data
+  EXPECT_THROW(decodeAny(cut), DecodeError);
+
+  const std::vector<std::uint8_t> untidy(whole.begin(), whole.end() - 1);
+  for (const std::vector<std::uint8_t>& tail : {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>(5, 0)}) {
+    std::vector<std::uint8_t> bytes = untidy;
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    const auto image = decodeAny(bytes);
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->frames.size(), 2u);
+    EXPECT_EQ(decoder_checks::rgbaAt(image->frames[1], 7, 7), decoder_checks::rgbaAt(decodeAny(whole)->frames[1], 7, 7));
+  }
 }
 
 TEST(GifTest, RefusesTooManyPixelsBeforeAllocating) {

@@ -326,8 +326,10 @@ class GifFrames final : public FrameSource {
  private:
   void readRecord() {
     GifRecordType record = UNDEFINED_RECORD_TYPE;
+    bool recordBegun = false;
     try {
       if (DGifGetRecordType(gif_.get(), &record) == GIF_ERROR) fail(libraryError(gif_.get()));
+      recordBegun = true;
       switch (record) {
         case IMAGE_DESC_RECORD_TYPE: {
           if (DGifGetImageDesc(gif_.get()) == GIF_ERROR) fail(libraryError(gif_.get()));
@@ -356,8 +358,9 @@ class GifFrames final : public FrameSource {
           fail("unknown record");
       }
     } catch (const DamagedGif&) {
-      // A damaged tail after complete frames is common in the wild; keep what was whole.
-      if (images_ == 0) throw;
+      // Files that end, or turn to junk, between records after complete frames are common in the
+      // wild and lose nothing; one cut inside a frame or its extensions has lost a frame.
+      if (images_ == 0 || recordBegun) throw;
       ended_ = true;
     }
   }
