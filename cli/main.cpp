@@ -18,9 +18,22 @@
 
 namespace {
 
-volatile std::sig_atomic_t interruptRequested = 0;
+// Ctrl-C, and on POSIX the signals with which timeout, systemd and a closing terminal end a job.
+#ifdef _WIN32
+constexpr int kStopSignals[] = {SIGINT};
+#else
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+#endif
 
-extern "C" void onInterrupt(int) { interruptRequested = 1; }
+volatile std::sig_atomic_t stopSignal = 0;
+
+// The first signal lets the files in hand finish and be reported; any second one ends the process
+// at once, as the signal's own action does. An output is named only once complete, so none is left
+// half written.
+extern "C" void onStopSignal(int signal) {
+  stopSignal = signal;
+  for (const int each : kStopSignals) std::signal(each, SIG_DFL);
+}
 
 #ifdef _WIN32
 // Names and messages are UTF-8; the console shows them as such, and draws the progress line's
@@ -55,16 +68,19 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   const std::vector<std::string> arguments = host::EntrypointArguments();
   const Utf8Console console;
   const bool errIsTerminal = _isatty(_fileno(stderr)) != 0;
+  const bool outIsTerminal = _isatty(_fileno(stdout)) != 0;
 #else
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const bool errIsTerminal = ::isatty(STDERR_FILENO) == 1;
+  const bool outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
 #endif
-  // Ctrl-C finishes the file in hand and reports what was done; a second one ends at once.
-  std::signal(SIGINT, onInterrupt);
-  photo_scaler::cli::Terminal terminal{std::cin, std::cout, std::cerr, errIsTerminal, [] {
-                                         if (interruptRequested) std::signal(SIGINT, SIG_DFL);
-                                         return interruptRequested != 0;
-                                       }};
+  for (const int signal : kStopSignals) std::signal(signal, onStopSignal);
+  photo_scaler::cli::Terminal terminal{.in = std::cin,
+                                       .out = std::cout,
+                                       .err = std::cerr,
+                                       .showProgress = errIsTerminal,
+                                       .outIsTerminal = outIsTerminal,
+                                       .stopSignal = [] { return static_cast<int>(stopSignal); }};
   try {
     return photo_scaler::cli::runCli(arguments, terminal);
   } catch (const std::exception& error) {

@@ -15,7 +15,9 @@ constexpr std::string_view kSummary = "resize photos in batches";
 constexpr std::string_view kDescription =
     "Resizes each FILE with cubic interpolation and writes the result next to it as name_WxH.ext "
     "(name_WxH (2).ext and so on when that is taken); originals are never touched, and no file is "
-    "ever overwritten. One line per file goes to standard output, messages to standard error.";
+    "ever overwritten. One line per file goes to standard output as soon as that file and every file "
+    "before it are done; messages go to standard error, ending with a summary line: \"3 resized, 1 "
+    "kept, 0 failed\", and \"; stopped after 4 of 40\" when the run was stopped.";
 
 constexpr HelpSection kSections[] = {
     {"Files already at their size",
@@ -23,13 +25,22 @@ constexpr HelpSection kSections[] = {
      "size. With either, it is written all the same: converted, or copied into DIR as it is."},
     {"File names",
      "Paths are taken byte for byte: names that are not valid UTF-8 are read and written as they are. "
-     "In --json output such bytes are shown as U+FFFD."},
+     "In --json output such bytes are shown as U+FFFD, and the line adds pathHex (and outputHex), the "
+     "name's bytes in hex. In text lines on a terminal, a name with control characters or such bytes "
+     "is quoted as ls quotes it ('a'$'\\n''b.jpg'). A path that is no regular file (a folder "
+     "without -r, a FIFO, a device) gets a line of its own saying so, and is never opened."},
+    {"Stopping",
+     "SIGINT (Ctrl-C) and, but on Windows, SIGTERM and SIGHUP let the files in hand finish and be "
+     "written, start no new "
+     "file and print every line; a second signal ends the tool at once. An output gets its name only "
+     "once it is complete, so none is left half written under it."},
     {"Exit status",
      "0 when no file failed; 1 when any file failed, or a folder was given without -r or could not "
      "be read; 2 for a usage "
      "error (an unknown option or value, an output folder that cannot be made or is not a folder, a "
-     "list that cannot be read), in which case nothing is done; 130 when interrupted (Ctrl-C "
-     "finishes the file in hand)."},
+     "list that cannot be opened), in which case nothing is done, and for a list that fails to read "
+     "midway; 128 plus the signal when stopped by one: 130 for SIGINT, 143 for SIGTERM, 129 for "
+     "SIGHUP."},
     {"Examples",
      "photo_scaler_cli --mode fit --width 1920 --height 1080 *.jpg\n"
      "photo_scaler_cli -r --format webp --output-dir web/ Pictures/\n"
@@ -146,7 +157,11 @@ std::vector<OptionRow> makeOptionRows() {
                            [](Options& options) { options.earlierOutputs = EarlierOutputs::include; }));
   rows.push_back({"--files-from", "", "LIST",
                   "read more paths from the file LIST (- for standard input), one a line; they are taken "
-                  "after those on the command line, folders among them walked with -r",
+                  "after those on the command line, folders among them walked with -r. LIST is read as "
+                  "the run reaches its paths: the first file starts at once, and a list of any length, "
+                  "or one that never ends, takes no more memory. A LIST that cannot be opened is a "
+                  "usage error; one that fails to read midway stops taking paths, lets the files in "
+                  "hand finish, says so and exits with 2.",
                   Request::run, [](Options& options, const std::string& value) -> std::optional<std::string> {
                     if (value.empty()) return "";
                     options.filesFrom = value;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <istream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <stop_token>
@@ -18,13 +20,14 @@
 #include "logic/conversion.h"
 #include "logic/folder_walk.h"
 #include "logic/output_file.h"
+#include "path_list.h"
 #include "result_lines.h"
 
 namespace photo_scaler::cli {
 namespace {
 
 constexpr const char* kProgram = "photo_scaler_cli";
-constexpr auto kInterruptPoll = std::chrono::milliseconds(100);
+constexpr auto kStopPoll = std::chrono::milliseconds(100);
 constexpr const char* kEraseLine = "\r\x1b[K";
 
 // A usage error found only once the surroundings are looked at: nothing is done.
@@ -32,29 +35,18 @@ struct Refusal {
   std::string message;
 };
 
-// The paths of a --files-from list, empty entries left out.
-std::variant<std::vector<std::string>, Refusal> listedPaths(const Options& options, Terminal& terminal) {
-  std::ifstream file;
-  std::istream* in = &terminal.in;
-  if (options.filesFrom != "-") {
-    // A folder opens as a stream on Linux and reads as nothing; it is no list.
-    std::error_code error;
-    if (!std::filesystem::is_directory(pathFromUtf8(options.filesFrom), error))
-      file.open(pathFromUtf8(options.filesFrom), std::ios::binary);
-    if (!file.is_open()) return Refusal{"cannot read list '" + options.filesFrom + "'"};
-    in = &file;
-  }
+// The --files-from list, opened: a list that cannot be opened is a usage error before any work.
+std::variant<std::unique_ptr<PathList>, Refusal> openedList(const Options& options, Terminal& terminal) {
   const char separator = options.listSeparator == ListSeparator::nul ? '\0' : '\n';
-  std::vector<std::string> paths;
-  for (std::string path; std::getline(*in, path, separator);) {
-#ifdef _WIN32
-    // Lists written on Windows end their lines with CR LF, and no Windows name holds a CR.
-    if (separator == '\n' && path.ends_with('\r')) path.pop_back();
-#endif
-    if (!path.empty()) paths.push_back(std::move(path));
-  }
-  if (in->bad()) return Refusal{"cannot read list '" + options.filesFrom + "'"};
-  return paths;
+  if (options.filesFrom == "-") return std::make_unique<PathList>(terminal.in, nullptr, separator);
+  // A folder opens as a stream on Linux and reads as nothing; it is no list.
+  std::error_code error;
+  auto file = std::make_shared<std::ifstream>();
+  if (!std::filesystem::is_directory(pathFromUtf8(options.filesFrom), error))
+    file->open(pathFromUtf8(options.filesFrom), std::ios::binary);
+  if (!file->is_open()) return Refusal{"cannot read list '" + options.filesFrom + "'"};
+  std::istream& in = *file;
+  return std::make_unique<PathList>(in, std::move(file), separator);
 }
 
 // The output folder, made unless this is a dry run.
@@ -71,68 +63,121 @@ std::optional<Refusal> prepareOutputFolder(const std::string& folder, WriteMode 
   return std::nullopt;
 }
 
-// The files to resize: folders walked with -r; without it each folder is an error of its own and
-// the other arguments still run. `anyRefused` tells of a folder not taken, or not wholly read.
-// Walked folders are mirrored below the output folder.
-FolderWalk inputFiles(const std::vector<std::string>& paths, Options& options, Terminal& terminal,
-                      bool& anyRefused) {
-  std::vector<std::string> taken;
-  for (const std::string& path : paths) {
-    std::error_code error;
-    const bool folder = std::filesystem::is_directory(pathFromUtf8(path), error);
-    if (folder && !options.recursive) {
-      terminal.err << kProgram << ": '" << path << "' is a folder; use --recursive (-r) to resize the images in it\n";
-      anyRefused = true;
-      continue;
-    }
-    if (folder) options.resize.outputFolder.mirroredFolders.push_back(path);
-    taken.push_back(path);
-  }
-  FolderWalk walk = expandPaths(taken, {options.earlierOutputs, options.resize.outputFolder.path});
-  for (const UnreadableFolder& folder : walk.unreadableFolders) {
-    terminal.err << kProgram << ": cannot read folder '" << folder.path << "': " << folder.reason << '\n';
-    anyRefused = true;
-  }
-  return walk;
+ResizeOutcome failedWith(const std::string& path, std::string message) {
+  return {.path = path, .kind = OutcomeKind::failed, .message = std::move(message)};
 }
 
-void reportEarlierOutputs(const std::vector<std::string>& skipped, Terminal& terminal) {
+// The run's inputs: the paths named, then those of the list as the run takes them, each folder
+// walked with -r (its files in walk order, then a failed outcome for each sub-folder it could not
+// read) or, without it, a failed outcome of its own. Called by one of the run's threads at a time.
+class Inputs {
+ public:
+  Inputs(const Options& options, PathList* list, std::stop_token stop)
+      : options_(options), list_(list), stop_(std::move(stop)) {
+    for (const std::string& path : options.files) add(path);
+    if (!list_) known_ = pending_.size();
+  }
+
+  std::optional<RunInput> next() {
+    while (pending_.empty() && list_)
+      if (const std::optional<std::string> path = list_->next(stop_))
+        add(*path);
+      else
+        break;
+    if (pending_.empty()) return std::nullopt;
+    RunInput input = std::move(pending_.front());
+    pending_.pop_front();
+    ++handedOn_;
+    return input;
+  }
+
+  // The number of inputs when it is known before the run: no list.
+  std::optional<std::size_t> known() const { return known_; }
+  // Handed on to the run, and those still waiting; the list's paths not yet taken are not counted.
+  std::size_t met() const { return handedOn_ + pending_.size(); }
+  const std::vector<std::string>& earlierOutputs() const { return earlierOutputs_; }
+
+ private:
+  void add(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(pathFromUtf8(path), error)) {
+      pending_.push_back({.path = path});
+      return;
+    }
+    if (!options_.recursive) {
+      pending_.push_back({.path = path,
+                          .known = failedWith(path, "not a regular file (a folder); --recursive (-r) walks it")});
+      return;
+    }
+    FolderWalk walk = walkFolder(path, {options_.earlierOutputs, options_.resize.outputFolder.path});
+    for (std::string& image : walk.images) pending_.push_back({.path = std::move(image), .walkedFolder = path});
+    for (UnreadableFolder& folder : walk.unreadableFolders)
+      pending_.push_back({.path = folder.path, .known = failedWith(folder.path, "cannot read folder: " + folder.reason)});
+    std::ranges::move(walk.earlierOutputs, std::back_inserter(earlierOutputs_));
+  }
+
+  const Options& options_;
+  PathList* list_;
+  std::stop_token stop_;
+  std::deque<RunInput> pending_;
+  std::optional<std::size_t> known_;
+  std::size_t handedOn_ = 0;
+  std::vector<std::string> earlierOutputs_;
+};
+
+// The counts of the summary.
+struct Tally {
+  std::size_t resized = 0;
+  std::size_t kept = 0;
+  std::size_t failed = 0;
+  std::size_t all() const { return resized + kept + failed; }
+};
+
+void reportEarlierOutputs(const std::vector<std::string>& skipped, Terminal& terminal, NameStyle names) {
   if (skipped.empty()) return;
   terminal.err << kProgram << ": passed over " << skipped.size()
                << (skipped.size() == 1 ? " earlier output" : " earlier outputs")
                << " of this tool (--include-outputs takes them):\n";
-  for (const std::string& path : skipped) terminal.err << "  " << path << '\n';
+  for (const std::string& path : skipped)
+    terminal.err << "  " << (names == NameStyle::escaped ? escapedName(path) : path) << '\n';
 }
 
-// Runs the batch and waits for it on this thread, passing an interruption on as a stop request.
-std::vector<ResizeOutcome> runBatch(const std::vector<std::string>& files, const Options& options, Terminal& terminal,
-                                    bool& interrupted) {
-  std::stop_source stop;
+// Runs the batch, printing each line as soon as it and the lines before it are done, and waits for
+// it on this thread, passing a stop signal on as a stop request. Returns the signal, or 0.
+int runBatch(Inputs& inputs, const Options& options, Terminal& terminal, std::stop_source& stop, Tally& tally) {
+  const NameStyle names = terminal.outIsTerminal ? NameStyle::escaped : NameStyle::raw;
   RunControl control{.stop = stop.get_token(), .onFileStart = {}, .onFileDone = {}};
   if (terminal.showProgress)
-    control.onFileStart = [&err = terminal.err](std::size_t index, std::size_t count, const std::string& path) {
-      err << kEraseLine << '[' << index + 1 << '/' << count << "] " << fileNameOf(path) << std::flush;
+    control.onFileStart = [&err = terminal.err, known = inputs.known()](std::size_t index, std::size_t,
+                                                                        const std::string& path) {
+      err << kEraseLine << '[' << index + 1;
+      if (known) err << '/' << *known;
+      err << "] " << escapedName(fileNameOf(path)) << std::flush;
     };
+  // A line at a time, flushed, so that several runs writing to one pipe never mix their lines and a
+  // run stopped by force has printed every line of what it wrote.
+  const OutcomeSink print = [&](const ResizeOutcome& outcome) {
+    if (terminal.showProgress) terminal.err << kEraseLine << std::flush;
+    terminal.out << (options.json ? jsonLine(outcome, options.resize.writeMode)
+                                  : textLine(outcome, options.resize.writeMode, names))
+                 << '\n' << std::flush;
+    ++(outcome.resized() ? tally.resized : outcome.ok() ? tally.kept : tally.failed);
+  };
+  const InputSource source = [&inputs] { return inputs.next(); };
   mornel::EventLoop loop;
-  std::vector<ResizeOutcome> outcomes;
   std::exception_ptr failure;
   bool finished = false;
-  ResizeOps::resize(files, options.resize, std::move(control))
-      .onComplete(loop, [&](const mornel::Future<std::vector<ResizeOutcome>>& done) {
-        if (done.error())
-          failure = done.error();
-        else
-          outcomes = done.get();
+  ResizeOps::resizeStream(source, options.resize, std::move(control), print)
+      .onComplete(loop, [&](const mornel::Future<std::size_t>& done) {
+        failure = done.error();
         finished = true;
       });
-  while (!loop.runUntil([&] { return finished; }, kInterruptPoll))
-    if (!interrupted && terminal.interrupted()) {
-      interrupted = true;
-      stop.request_stop();
-    }
+  int signal = 0;
+  while (!loop.runUntil([&] { return finished; }, kStopPoll))
+    if (signal == 0 && (signal = terminal.stopSignal()) != 0) stop.request_stop();
   if (terminal.showProgress) terminal.err << kEraseLine << std::flush;
   if (failure) std::rethrow_exception(failure);
-  return outcomes;
+  return signal;
 }
 
 }  // namespace
@@ -153,15 +198,15 @@ int runCli(std::span<const std::string> arguments, Terminal& terminal) {
     return kExitOk;
   }
 
-  Options options = invocation.options;
-  std::vector<std::string> paths = options.files;
+  const Options& options = invocation.options;
   std::optional<Refusal> refusal;
+  std::unique_ptr<PathList> list;
   if (!options.filesFrom.empty()) {
-    auto listed = listedPaths(options, terminal);
-    if (auto* refused = std::get_if<Refusal>(&listed))
+    auto opened = openedList(options, terminal);
+    if (auto* refused = std::get_if<Refusal>(&opened))
       refusal = std::move(*refused);
     else
-      std::ranges::move(std::get<std::vector<std::string>>(listed), std::back_inserter(paths));
+      list = std::move(std::get<std::unique_ptr<PathList>>(opened));
   }
   if (!refusal) refusal = prepareOutputFolder(options.resize.outputFolder.path, options.resize.writeMode);
   if (refusal) {
@@ -169,24 +214,25 @@ int runCli(std::span<const std::string> arguments, Terminal& terminal) {
     return kExitUsage;
   }
 
-  bool anyRefused = false;
-  const FolderWalk inputs = inputFiles(paths, options, terminal, anyRefused);
-  bool interrupted = false;
-  const std::vector<ResizeOutcome> outcomes =
-      inputs.images.empty() ? std::vector<ResizeOutcome>{} : runBatch(inputs.images, options, terminal, interrupted);
-  // A line at a time, so that several runs writing to one pipe never mix their lines.
-  for (const ResizeOutcome& outcome : outcomes)
-    terminal.out << (options.json ? jsonLine(outcome, options.resize.writeMode)
-                                  : textLine(outcome, options.resize.writeMode))
-                 << '\n' << std::flush;
-  reportEarlierOutputs(inputs.earlierOutputs, terminal);
-  if (interrupted) {
-    terminal.err << kProgram << ": interrupted after " << outcomes.size() << " of " << inputs.images.size()
-                 << " files\n";
-    return kExitInterrupted;
+  std::stop_source stop;
+  Inputs inputs(options, list.get(), stop.get_token());
+  Tally tally;
+  const int signal = runBatch(inputs, options, terminal, stop, tally);
+  const std::string listError = list ? list->readError() : "";
+  reportEarlierOutputs(inputs.earlierOutputs(), terminal, terminal.showProgress ? NameStyle::escaped : NameStyle::raw);
+  if (!listError.empty())
+    terminal.err << kProgram << ": cannot read list '" << options.filesFrom << "': " << listError
+                 << "; no more paths were taken\n";
+  terminal.err << kProgram << ": " << tally.resized << " resized, " << tally.kept << " kept, " << tally.failed
+               << " failed";
+  if (signal != 0 || !listError.empty()) {
+    terminal.err << "; stopped after " << tally.all() << " of " << inputs.met();
+    if (list && !list->over()) terminal.err << (listError.empty() ? " and the rest of the list" : " read from the list");
   }
-  const bool anyFailed = std::any_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o.failed(); });
-  return anyFailed || anyRefused ? kExitSomeFailed : kExitOk;
+  terminal.err << '\n' << std::flush;
+  if (signal != 0) return kExitSignalBase + signal;
+  if (!listError.empty()) return kExitUsage;
+  return tally.failed > 0 ? kExitSomeFailed : kExitOk;
 }
 
 }  // namespace photo_scaler::cli

@@ -165,10 +165,11 @@ TEST_F(CliProgram, ASecondWalkPassesOverTheFirstRunsOutputsButNotALookAlike) {
     EXPECT_EQ(paths, (std::vector<std::string>{"pics/Elephants_3840x2160.png", "pics/a.png", "pics/deep/er/b.jpg"}))
         << "round " << round;
     if (round == 1) {
-      EXPECT_EQ(ran.err, "");
+      EXPECT_EQ(ran.err, "photo_scaler_cli: 3 resized, 0 kept, 0 failed\n");
     } else {
       EXPECT_EQ(ran.err, "photo_scaler_cli: passed over 3 earlier outputs of this tool (--include-outputs takes them):\n"
-                         "  pics/Elephants_3840x2160_20x11.png\n  pics/a_20x20.png\n  pics/deep/er/b_20x10.jpg\n");
+                         "  pics/Elephants_3840x2160_20x11.png\n  pics/a_20x20.png\n  pics/deep/er/b_20x10.jpg\n"
+                         "photo_scaler_cli: 3 resized, 0 kept, 0 failed\n");
     }
   }
   EXPECT_TRUE(fs::exists(at("pics/a_20x20 (2).png")));

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <ios>
+#include <streambuf>
+#include <utility>
 #include <sstream>
 #include <ostream>
 #include <string>
@@ -33,13 +37,21 @@ struct CliResult {
   std::string err;
 };
 
-CliResult run(std::vector<std::string> arguments, bool showProgress = false, bool interrupted = false) {
-  std::istringstream in;
+CliResult runWith(std::vector<std::string> arguments, std::istream& in, bool showProgress = false, int stopSignal = 0) {
   std::ostringstream out;
   std::ostringstream err;
-  Terminal terminal{in, out, err, showProgress, [interrupted] { return interrupted; }};
+  Terminal terminal{.in = in,
+                    .out = out,
+                    .err = err,
+                    .showProgress = showProgress,
+                    .stopSignal = [stopSignal] { return stopSignal; }};
   const int status = runCli(arguments, terminal);
   return {status, out.str(), err.str()};
+}
+
+CliResult run(std::vector<std::string> arguments, bool showProgress = false, int stopSignal = 0) {
+  std::istringstream in;
+  return runWith(std::move(arguments), in, showProgress, stopSignal);
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -67,13 +79,14 @@ TEST_F(CliRunTest, PrintsOneLinePerFileAndSucceedsWhenNothingFailed) {
   EXPECT_TRUE(lines[0].starts_with(path("big.png") + ": 400×300 → 200×150 · ")) << lines[0];
   EXPECT_EQ(lines[1], path("small.png") + ": 100×50 · already fits — kept");
   EXPECT_TRUE(std::filesystem::exists(folder / "big_200x150.png"));
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, "photo_scaler_cli: 1 resized, 1 kept, 0 failed\n");
 }
 
 TEST_F(CliRunTest, FailsWithOneWhenAnyFileFailed) {
   const CliResult result = run({path("small.png"), path("gone.png")});
   EXPECT_EQ(result.status, kExitSomeFailed);
   EXPECT_EQ(linesOf(result.out).back(), path("gone.png") + ": File not found");
+  EXPECT_EQ(result.err, "photo_scaler_cli: 1 resized, 0 kept, 1 failed\n");
 }
 
 TEST_F(CliRunTest, WritesJsonLines) {
@@ -94,15 +107,70 @@ TEST_F(CliRunTest, ShowsProgressOnTheErrorStreamAndErasesIt) {
   const CliResult result = run({path("big.png"), path("small.png")}, true);
   EXPECT_NE(result.err.find("[1/2] big.png"), std::string::npos);
   EXPECT_NE(result.err.find("[2/2] small.png"), std::string::npos);
-  EXPECT_TRUE(result.err.ends_with("\r\x1b[K"));
+  EXPECT_TRUE(result.err.ends_with("\r\x1b[Kphoto_scaler_cli: 2 resized, 0 kept, 0 failed\n")) << result.err;
 }
 
-TEST_F(CliRunTest, AnInterruptionStopsTheRunAndReportsWhatWasDone) {
+TEST_F(CliRunTest, AStopSignalStopsTheRunAndReportsWhatWasDone) {
   const std::vector<std::string> files(40, path("big.png"));
-  const CliResult result = run(files, false, true);
-  EXPECT_EQ(result.status, kExitInterrupted);
-  EXPECT_LT(linesOf(result.out).size(), files.size());
-  EXPECT_TRUE(result.err.starts_with("photo_scaler_cli: interrupted after ")) << result.err;
+  for (const auto& [signal, status] : {std::pair{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}}) {
+    const CliResult result = run(files, false, signal);
+    EXPECT_EQ(result.status, status);
+    const std::size_t lines = linesOf(result.out).size();
+    EXPECT_LT(lines, files.size());
+    const std::string done = std::to_string(lines);
+    EXPECT_EQ(result.err, "photo_scaler_cli: " + done + " resized, 0 kept, 0 failed; stopped after " + done + " of 40\n");
+  }
+}
+
+// A list stream that gives `text` and then fails to read, as a disk or a network can.
+class FailingList : public std::streambuf {
+ public:
+  explicit FailingList(std::string text) : text_(std::move(text)) { setg(text_.data(), text_.data(), text_.data() + text_.size()); }
+
+ protected:
+  int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+ private:
+  std::string text_;
+};
+
+TEST_F(CliRunTest, AListThatFailsToReadStopsTakingPathsAndExitsWithTwo) {
+  FailingList list(path("big.png") + "\n" + path("small.png") + "\n" + path("big"));
+  std::istream in(&list);
+  const CliResult result = runWith({"--width", "50", "--files-from", "-"}, in);
+  EXPECT_EQ(result.status, kExitUsage);
+  const auto lines = linesOf(result.out);
+  ASSERT_EQ(lines.size(), 2u) << result.out;
+  EXPECT_TRUE(lines[0].starts_with(path("big.png") + ": 400×300 → 50×38")) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with(path("small.png") + ": 100×50 → 50×25")) << lines[1];
+  EXPECT_EQ(result.err, "photo_scaler_cli: cannot read list '-': a read failed; no more paths were taken\n"
+                        "photo_scaler_cli: 2 resized, 0 kept, 0 failed; stopped after 2 of 2 read from the list\n");
+}
+
+// Each path of a list is taken in its turn: folders walked, missing files and folders reported in
+// their place, outcomes in the list's order.
+TEST_F(CliRunTest, AListKeepsItsOrderWithFoldersAndMissingFilesAmongItsPaths) {
+  std::filesystem::create_directories(folder / "sub");
+  testing_support::writeBytes(folder / "sub" / "c.png", pngOf(80, 80));
+  std::istringstream in(path("small.png") + "\n" + path("gone.png") + "\n" + path("sub") + "\n" + path("big.png") + "\n");
+  const CliResult flat = runWith({"--json", "--width", "40", "--files-from", "-"}, in);
+  std::vector<std::pair<std::string, bool>> seen;
+  for (const std::string& line : linesOf(flat.out)) {
+    const auto json = nlohmann::json::parse(line);
+    seen.emplace_back(json["path"], json["ok"]);
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
+                      {path("small.png"), true}, {path("gone.png"), false}, {path("sub"), false}, {path("big.png"), true}}));
+  EXPECT_EQ(flat.status, kExitSomeFailed);
+
+  std::istringstream again(path("small.png") + "\n" + path("sub") + "\n" + path("big.png") + "\n");
+  const CliResult walked = runWith({"-r", "--width", "40", "--files-from", "-", "--output-dir", path("out")}, again);
+  EXPECT_EQ(walked.status, kExitOk) << walked.err;
+  const auto lines = linesOf(walked.out);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[1].starts_with(path("sub/c.png") + ": 80×80 → 40×40")) << lines[1];
+  EXPECT_TRUE(std::filesystem::exists(folder / "out" / "c_40x40.png"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "out" / "big_40x30.png"));
 }
 
 // A nested folder with a look-alike original, run twice the same way as a script would.
@@ -123,7 +191,7 @@ TEST_F(CliWalkTest, ASecondRunPassesOverTheFirstRunsOutputsAndNamesThem) {
   const std::vector<std::string> arguments = {"--width", "100", "-r", path("pics")};
   const CliResult first = run(arguments);
   ASSERT_EQ(first.status, kExitOk) << first.err;
-  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(first.err, "photo_scaler_cli: 3 resized, 0 kept, 0 failed\n");
   const auto firstLines = linesOf(first.out);
   ASSERT_EQ(firstLines.size(), 3u) << first.out;
   EXPECT_TRUE(firstLines[0].starts_with(path("pics/Elephants_40x20.png") + ": 40×20 → 100×50")) << firstLines[0];
@@ -139,7 +207,8 @@ TEST_F(CliWalkTest, ASecondRunPassesOverTheFirstRunsOutputsAndNamesThem) {
   EXPECT_EQ(second.err, "photo_scaler_cli: passed over 3 earlier outputs of this tool (--include-outputs takes them):\n"
                         "  " + path("pics/Elephants_40x20_100x50.png") + "\n"
                         "  " + path("pics/a_100x75.png") + "\n"
-                        "  " + path("pics/sub/b_100x50.png") + "\n");
+                        "  " + path("pics/sub/b_100x50.png") + "\n"
+                        "photo_scaler_cli: 3 resized, 0 kept, 0 failed\n");
   EXPECT_TRUE(std::filesystem::exists(folder / "pics" / "a_100x75 (2).png"));
   EXPECT_FALSE(std::filesystem::exists(folder / "pics" / "a_100x75_100x75.png"));
 }
@@ -148,7 +217,7 @@ TEST_F(CliWalkTest, IncludeOutputsTakesThemAndAFileNamedIsAlwaysTaken) {
   ASSERT_EQ(run({"--width", "100", "-r", path("pics")}).status, kExitOk);
   const CliResult included = run({"--width", "50", "--include-outputs", "-r", path("pics")});
   EXPECT_EQ(linesOf(included.out).size(), 6u) << included.out;
-  EXPECT_EQ(included.err, "");
+  EXPECT_EQ(included.err, "photo_scaler_cli: 6 resized, 0 kept, 0 failed\n");
   const CliResult named = run({"--width", "50", path("pics/a_100x75.png")});
   EXPECT_EQ(named.status, kExitOk);
   EXPECT_TRUE(named.out.starts_with(path("pics/a_100x75.png") + ": 100×75 → 50×38")) << named.out;
@@ -157,11 +226,11 @@ TEST_F(CliWalkTest, IncludeOutputsTakesThemAndAFileNamedIsAlwaysTaken) {
 TEST_F(CliWalkTest, AFolderWithoutRecursiveIsAnErrorOfItsOwn) {
   const CliResult result = run({path("pics"), path("pics/a.png")});
   EXPECT_EQ(result.status, kExitSomeFailed);
-  EXPECT_EQ(result.err, "photo_scaler_cli: '" + path("pics") +
-                            "' is a folder; use --recursive (-r) to resize the images in it\n");
   const auto lines = linesOf(result.out);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_TRUE(lines[0].starts_with(path("pics/a.png") + ": 400×300 → ")) << lines[0];
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], path("pics") + ": failed: not a regular file (a folder); --recursive (-r) walks it");
+  EXPECT_TRUE(lines[1].starts_with(path("pics/a.png") + ": 400×300 → ")) << lines[1];
+  EXPECT_EQ(result.err, "photo_scaler_cli: 1 resized, 0 kept, 1 failed\n");
 }
 
 TEST_F(CliWalkTest, AFolderThatCannotBeReadFailsTheRunAfterTheOthers) {
@@ -176,8 +245,9 @@ TEST_F(CliWalkTest, AFolderThatCannotBeReadFailsTheRunAfterTheOthers) {
   const CliResult result = run({"-r", path("pics")});
   std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
   EXPECT_EQ(result.status, kExitSomeFailed);
-  EXPECT_TRUE(result.err.starts_with("photo_scaler_cli: cannot read folder '" + locked.string() + "': ")) << result.err;
-  EXPECT_EQ(linesOf(result.out).size(), 3u);
+  const auto lines = linesOf(result.out);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[3], locked.string() + ": failed: cannot read folder: Permission denied");
 }
 
 struct UsageCase {
@@ -230,7 +300,8 @@ TEST(CliProgramTest, WalksAFolderAndNamesWhatItPassedOver) {
   const std::vector<std::uint8_t> err = testing_support::readBytes(folder / "err.txt");
   EXPECT_EQ(std::string(err.begin(), err.end()),
             "photo_scaler_cli: passed over 1 earlier output of this tool (--include-outputs takes them):\n  " +
-                (folder / "in" / "deep" / "a_20x20.png").string() + "\n");
+                (folder / "in" / "deep" / "a_20x20.png").string() + "\n" +
+                "photo_scaler_cli: 1 resized, 0 kept, 0 failed\n");
   EXPECT_TRUE(std::filesystem::exists(folder / "in" / "deep" / "a_20x20 (2).png"));
 }
 

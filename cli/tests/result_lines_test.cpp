@@ -1,6 +1,7 @@
 #include "result_lines.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <ostream>
 #include <string>
@@ -65,6 +66,59 @@ TEST(JsonLineTest, KeepsUnicodeAndReplacesBytesThatAreNotUtf8) {
   EXPECT_NE(jsonLine(outcome).find(R"("path":"фото \"1\".jpg")"), std::string::npos);
   outcome.path = "caf\xe9.jpg";
   EXPECT_NE(jsonLine(outcome).find("\"path\":\"caf\xef\xbf\xbd.jpg\""), std::string::npos);
+}
+
+// Two names that differ only in bytes that are not UTF-8 show the same "path"; their hex tells them
+// apart, and a name that is valid UTF-8, U+FFFD itself included, has none.
+TEST(JsonLineTest, ANameThatIsNotUtf8ComesWithItsBytesInHex) {
+  ResizeOutcome outcome = resized();
+  const auto fields = [&](const std::string& path, const std::string& output) {
+    outcome.path = path;
+    outcome.outputPath = output;
+    return nlohmann::json::parse(jsonLine(outcome));
+  };
+  const auto e9 = fields("caf\xe9.jpg", "caf\xe9_1920x1440.jpg");
+  const auto ff = fields("caf\xff.jpg", "caf\xff_1920x1440.jpg");
+  EXPECT_EQ(e9["path"], ff["path"]);
+  EXPECT_EQ(e9["pathHex"], "636166e92e6a7067");
+  EXPECT_EQ(ff["pathHex"], "636166ff2e6a7067");
+  EXPECT_EQ(ff["outputHex"], "636166ff5f3139323078313434302e6a7067");
+  const auto replacement = fields("caf\uFFFD.jpg", "out.jpg");
+  EXPECT_FALSE(replacement.contains("pathHex"));
+  EXPECT_FALSE(replacement.contains("outputHex"));
+}
+
+struct NameCase {
+  const char* name;
+  const char* shown;
+  friend void PrintTo(const NameCase& c, std::ostream* out) { *out << c.shown; }
+};
+
+class EscapedNameTest : public testing::TestWithParam<NameCase> {};
+
+// What a terminal receives for a name: never a control byte, so never a command.
+TEST_P(EscapedNameTest, QuotesControlBytesAsLsDoes) { EXPECT_EQ(escapedName(GetParam().name), GetParam().shown); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, EscapedNameTest,
+    testing::Values(NameCase{"plain name.jpg", "plain name.jpg"}, NameCase{"фото 1.jpg", "фото 1.jpg"},
+                    NameCase{"a\nb.jpg", "'a'$'\\n''b.jpg'"},
+                    NameCase{"\x1b]0;title\x07.jpg", "$'\\033'']0;title'$'\\a''.jpg'"},
+                    NameCase{"it's\t.jpg", "'it'\\''s'$'\\t''.jpg'"}, NameCase{"caf\xe9.jpg", "'caf'$'\\351''.jpg'"},
+                    NameCase{"c1 \xc2\x9b.jpg", "'c1 '$'\\302'$'\\233''.jpg'"},
+                    NameCase{"\x7f", "$'\\177'"}));
+
+TEST(TextLineNames, AreEscapedOnlyWhenAsked) {
+  ResizeOutcome outcome = failed(OutcomeKind::failed, "cannot test: Permission denied [x\ny.jpg]");
+  outcome.path = "x\ny.jpg";
+  EXPECT_EQ(textLine(outcome), "x\ny.jpg: failed: cannot test: Permission denied [x\ny.jpg]");
+  EXPECT_EQ(textLine(outcome, WriteMode::write, NameStyle::escaped),
+            "'x'$'\\n''y.jpg': failed: 'cannot test: Permission denied [x'$'\\n''y.jpg]'");
+  ResizeOutcome planned = resized();
+  planned.path = "\x1b.jpg";
+  planned.outputPath = "\x1b_1920x1440.jpg";
+  EXPECT_EQ(textLine(planned, WriteMode::dryRun, NameStyle::escaped),
+            "$'\\033''.jpg': 4000×3000 → 1920×1440 · would write $'\\033''_1920x1440.jpg'");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <set>
 #include <stop_token>
 #include <ostream>
@@ -323,7 +324,7 @@ TEST(OutputPathTest, NamesByTheInputAndSkipsEveryTakenEntry) {
   EXPECT_EQ(ResizeOps::_outputPath(utf8(fs::path("scan")), 800, 600, ".png"), "scan_800x600.png");
 }
 
-// Inputs below a mirrored folder keep their place below the output folder; others land in it.
+// Inputs found in a folder's walk keep their place below the output folder; others land in it.
 TEST(OutputFolderTest, MirrorsTheSubFoldersOfAWalkedFolder) {
   TempDir folder;
   for (const char* name : {"pics/a.png", "pics/sub/deep/b.png", "other/c.png"}) {
@@ -344,9 +345,14 @@ TEST(OutputFolderTest, MirrorsTheSubFoldersOfAWalkedFolder) {
   };
   for (const auto& c : cases) {
     ResizeOptions options{ResizeMode::width, 20, 0, 0, 90};
-    options.outputFolder = {utf8(folder / "out"), {c.mirrored[0] ? utf8(folder / c.mirrored) : ""}};
-    const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / c.input), options);
-    EXPECT_EQ(outcome.outputPath, utf8(folder / c.written)) << c.input << " below " << c.mirrored;
+    options.outputFolder = {utf8(folder / "out")};
+    std::optional<RunInput> input = RunInput{utf8(folder / c.input), c.mirrored[0] ? utf8(folder / c.mirrored) : ""};
+    std::vector<ResizeOutcome> outcomes;
+    ResizeOps::resizeStream([&] { return std::exchange(input, std::nullopt); }, options, {},
+                            [&](const ResizeOutcome& outcome) { outcomes.push_back(outcome); })
+        .get();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].outputPath, utf8(folder / c.written)) << c.input << " below " << c.mirrored;
   }
   EXPECT_EQ(entriesOf(folder / "pics"), (std::set<std::string>{"a.png", "sub"}));
 }
@@ -409,8 +415,43 @@ TEST(ResizeTest, GivesOneOutcomePerPathInOrder) {
   EXPECT_EQ(outcomes[1], unsupported);
   EXPECT_TRUE(outcomes[2].resized());
   EXPECT_EQ(outcomes[2].outputPath, utf8(folder / "valid_40x30.png"));
-  EXPECT_EQ(outcomes[3].kind, OutcomeKind::missing) << "a folder is not a file";
+  EXPECT_EQ(outcomes[3].kind, OutcomeKind::failed);
+  EXPECT_EQ(outcomes[3].message, "not a regular file (a folder)");
   EXPECT_EQ(outcomes[4].outputPath, utf8(folder / "valid_40x30 (2).png"));
+}
+
+// A source of any length is read only a little ahead of the outcomes, which come in its order, an
+// outcome known beforehand in its place.
+TEST(ResizeTest, TakesInputsFromASourceOnlyALittleAheadOfItsOutcomes) {
+  constexpr std::size_t kInputs = 20000;
+  ResizeOutcome known;
+  known.path = "a folder";
+  known.message = "not walked";
+  std::atomic<std::size_t> handedOn = 0;  // the source and the sink run on different threads
+  std::size_t mostAhead = 0;
+  std::vector<ResizeOutcome> outcomes;
+  const std::size_t count =
+      ResizeOps::resizeStream(
+          [&]() -> std::optional<RunInput> {
+            if (handedOn == kInputs) return std::nullopt;
+            const std::size_t index = handedOn++;
+            if (index == 7) return RunInput{.path = known.path, .known = known};
+            return RunInput{.path = "/nonexistent/" + std::to_string(index) + ".png"};
+          },
+          {ResizeMode::width, 40, 1080, 50, 90}, {},
+          [&](const ResizeOutcome& outcome) {
+            outcomes.push_back(outcome);
+            mostAhead = std::max(mostAhead, handedOn - outcomes.size());
+          })
+          .get();
+  EXPECT_EQ(count, kInputs);
+  ASSERT_EQ(outcomes.size(), kInputs);
+  EXPECT_EQ(outcomes[7], known);
+  for (std::size_t i = 0; i < kInputs; ++i)
+    if (i != 7) {
+      ASSERT_EQ(outcomes[i].path, "/nonexistent/" + std::to_string(i) + ".png");
+    }
+  EXPECT_LE(mostAhead, 100u);
 }
 
 // Files convert side by side, so a small file listed second is done long before a large first

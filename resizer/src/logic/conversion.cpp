@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -84,25 +86,46 @@ std::string outputExtension(const ResizeOptions& options, const std::string& low
   return lowerExtension.empty() ? ".png" : lowerExtension;
 }
 
-// Beside the input, or in the output folder at the input's place below a mirrored folder.
-fs::path outputFolderFor(const std::string& path, const OutputFolder& folder) {
-  const fs::path input = pathFromUtf8(path);
-  if (folder.path.empty()) return input.parent_path();
+// Beside the input, or in the output folder, at the input's place below the folder it was walked in.
+fs::path outputFolderFor(const RunInput& input, const OutputFolder& folder) {
+  const fs::path path = pathFromUtf8(input.path);
+  if (folder.path.empty()) return path.parent_path();
   const fs::path into = pathFromUtf8(folder.path);
-  const fs::path inputFolder = input.parent_path().lexically_normal();
-  for (const std::string& mirrored : folder.mirroredFolders) {
-    const fs::path below = inputFolder.lexically_relative(pathFromUtf8(mirrored).lexically_normal());
-    if (below.empty() || *below.begin() == "..") continue;
-    return below == "." ? into : into / below;
+  if (input.walkedFolder.empty()) return into;
+  const fs::path below =
+      path.parent_path().lexically_normal().lexically_relative(pathFromUtf8(input.walkedFolder).lexically_normal());
+  if (below.empty() || *below.begin() == "..") return into;
+  return below == "." ? into : into / below;
+}
+
+// "cannot open: Permission denied", in the system's words where it gave a reason.
+std::string systemReason(const std::string& what, int error) {
+  return error == 0 ? what : what + ": " + std::generic_category().message(error);
+}
+
+std::string notRegularFile(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::directory:
+      return "not a regular file (a folder)";
+    case fs::file_type::fifo:
+      return "not a regular file (a FIFO)";
+    case fs::file_type::block:
+    case fs::file_type::character:
+      return "not a regular file (a device)";
+    case fs::file_type::socket:
+      return "not a regular file (a socket)";
+    default:
+      return "not a regular file";
   }
-  return into;
 }
 
 // An input file, read as the engine asks for it: front to back as it decodes, or whole.
 class InputFile final : public imaging::ByteSource {
  public:
-  explicit InputFile(const fs::path& path) : path_(path), in_(path, std::ios::binary) {
-    if (!in_) throw std::runtime_error("cannot open " + utf8FromPath(path));
+  explicit InputFile(const fs::path& path) : path_(path) {
+    errno = 0;
+    in_.open(path, std::ios::binary);
+    if (!in_) throw std::runtime_error(systemReason("cannot open", errno));
     size_ = fs::file_size(path);
     if (size_ > static_cast<std::uintmax_t>(kMaxInputBytes))
       throw std::runtime_error("the file is larger than " + std::to_string(kMaxInputBytes >> 30) +
@@ -164,18 +187,22 @@ std::function<imaging::Size(imaging::Size)> targetChooser(const ResizeOptions& o
   };
 }
 
-PreparedFile prepareFile(const std::string& path, const ResizeOptions& options) {
+PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options) {
+  const std::string& path = run.path;
   PreparedFile prepared;
   ResizeOutcome& outcome = prepared.outcome;
   outcome.path = path;
   const fs::path input = pathFromUtf8(path);
   std::error_code error;
   const fs::file_status status = fs::status(input, error);
-  if (status.type() == fs::file_type::not_found || (!error && !fs::is_regular_file(status))) {
+  if (status.type() == fs::file_type::not_found) {
+    if (fs::is_symlink(fs::symlink_status(input, error))) throw std::runtime_error("a link to a missing file");
     outcome.kind = OutcomeKind::missing;
     return prepared;
   }
   if (error) throw fs::filesystem_error("cannot test", input, error);
+  // Opening a FIFO for reading could wait for a writer forever.
+  if (!fs::is_regular_file(status)) throw std::runtime_error(notRegularFile(status.type()));
 
   InputFile file(input);
   const auto oldBytes = static_cast<std::int64_t>(file.size());
@@ -208,7 +235,7 @@ PreparedFile prepareFile(const std::string& path, const ResizeOptions& options) 
     return prepared;
   }
 
-  const fs::path folder = outputFolderFor(path, options.outputFolder);
+  const fs::path folder = outputFolderFor(run, options.outputFolder);
   prepared.nameFor = [folder, path, target, writtenExtension = outputExtension(options, extension)](int number) {
     return folder / outputName(path, target.width, target.height, writtenExtension, number).filename();
   };
@@ -239,12 +266,12 @@ ResizeOutcome failedOutcome(const std::string& path, const std::exception_ptr& f
 }
 
 // Never throws: a failure is the file's outcome.
-PreparedFile preparedOrFailed(const std::string& path, const ResizeOptions& options) {
+PreparedFile preparedOrFailed(const RunInput& input, const ResizeOptions& options) {
   try {
-    return prepareFile(path, options);
+    return prepareFile(input, options);
   } catch (...) {
     PreparedFile failed;
-    failed.outcome = failedOutcome(path, std::current_exception());
+    failed.outcome = failedOutcome(input.path, std::current_exception());
     return failed;
   }
 }
@@ -309,8 +336,9 @@ std::uint64_t memoryCostOf(const std::string& path, const ResizeOptions& options
 
 // Files convert on several threads at once, each started once the memory of the files in flight
 // leaves room for it. Their outputs are written, flushed and named on the run's own thread strictly
-// in list order: outcomes, their order and every name and counter are those of a run one file after
-// another, while the converting threads never wait for the disk.
+// in input order: outcomes, their order and every name and counter are those of a run one file after
+// another, while the converting threads never wait for the disk. Inputs are taken from their source
+// only a little ahead of the naming, so a list of any length holds no more than that.
 class Pipeline {
  public:
   // Two files in flight fill two cores; more cores take more. The files converting at once hold at
@@ -318,26 +346,28 @@ class Pipeline {
   // which case it converts by itself: a batch of large photos stays far below what a machine has.
   static constexpr std::size_t kMostFilesInFlight = 4;
   static constexpr std::uint64_t kMemoryBudget = std::uint64_t{80} << 20;
+  // Inputs taken but not yet named; enough for small files to go ahead of a large one.
+  static constexpr std::size_t kMostTakenAhead = 64;
 
-  Pipeline(const std::vector<std::string>& files, const ResizeOptions& options, const RunControl& control)
-      : files_(files),
+  Pipeline(const InputSource& inputs, std::size_t count, const ResizeOptions& options, const RunControl& control,
+           const OutcomeSink& onOutcome)
+      : inputs_(inputs),
+        count_(count),
         options_(options),
         control_(control),
-        convertingAtOnce_(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostFilesInFlight)),
-        started_(files.size()),
-        costs_(files.size()),
-        prepared_(files.size()),
-        held_(files.size()) {}
+        onOutcome_(onOutcome),
+        convertingAtOnce_(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostFilesInFlight)) {}
 
-  std::vector<ResizeOutcome> run() {
-    if (files_.empty()) return {};
+  // The number of outcomes given to the sink.
+  std::size_t run() {
     // One thread more than convert at once: it takes a later file while a large one waits for room.
-    const std::size_t threads = std::min(convertingAtOnce_ + 1, files_.size());
+    std::size_t threads = convertingAtOnce_ + 1;
+    if (count_ > 0) threads = std::min(threads, count_);
     std::vector<std::jthread> workers;
-    std::vector<ResizeOutcome> outcomes;
+    std::size_t named = 0;
     try {
       for (std::size_t worker = 0; worker < threads; ++worker) workers.emplace_back([this] { work(); });
-      outcomes = nameInOrder();
+      named = nameInOrder();
     } catch (...) {
       giveUp(std::current_exception());
     }
@@ -348,10 +378,22 @@ class Pipeline {
     }
     workers.clear();  // joins: every file started is finished
     if (failure_) std::rethrow_exception(failure_);
-    return outcomes;
+    return named;
   }
 
  private:
+  // An input from the moment it is taken until it is named.
+  struct Slot {
+    RunInput input;
+    bool started = false;
+    std::optional<std::uint64_t> cost = std::nullopt;  // once its thread has judged it
+    std::optional<PreparedFile> prepared = std::nullopt;
+    std::uint64_t held = 0;  // of its cost, what its output holds until it is written
+  };
+
+  Slot& slot(std::size_t index) { return taken_[index - firstTaken_]; }
+  const Slot& slot(std::size_t index) const { return taken_[index - firstTaken_]; }
+
   void work() {
     // A thread that leaves may be what the naming waits on: the stop token wakes nobody.
     struct WakeOnExit {
@@ -360,33 +402,39 @@ class Pipeline {
     } wakeOnExit{changed_};
     try {
       for (;;) {
-        std::size_t index = 0;
-        {
-          std::lock_guard lock(mutex_);
-          if (closed() || nextClaimed_ >= files_.size()) return;
-          index = nextClaimed_++;
-        }
-        const std::uint64_t cost = memoryCostOf(files_[index], options_, kMemoryBudget);
-        {
-          std::unique_lock lock(mutex_);
-          costs_[index] = cost;
-          changed_.notify_all();  // a later file may wait to learn whether this one fits
-          changed_.wait(lock, [&] { return closed() || mayStart(index); });
-          if (closed()) return;
-          started_[index] = true;
-          while (firstUnstarted_ < files_.size() && started_[firstUnstarted_]) ++firstUnstarted_;
-          converting_.insert(index);
-          inFlight_ += cost;
-          if (control_.onFileStart) control_.onFileStart(index, files_.size(), files_[index]);
+        const std::optional<std::size_t> index = take();
+        if (!index) return;
+        std::unique_lock lock(mutex_);
+        Slot& taken = slot(*index);
+        if (taken.input.known) {
+          markStarted(*index);
+          PreparedFile known;
+          known.outcome = std::move(*taken.input.known);
+          taken.prepared = std::move(known);
           changed_.notify_all();
+          continue;
         }
-        PreparedFile prepared = preparedOrFailed(files_[index], options_);
-        std::lock_guard lock(mutex_);
-        converting_.erase(index);
+        lock.unlock();
+        // The slot stays where it is until it is named, which waits for what is done here.
+        const std::uint64_t cost = memoryCostOf(taken.input.path, options_, kMemoryBudget);
+        lock.lock();
+        taken.cost = cost;
+        changed_.notify_all();  // a later file may wait to learn whether this one fits
+        changed_.wait(lock, [&] { return closed() || mayStart(*index); });
+        if (closed()) return;
+        markStarted(*index);
+        converting_.insert(*index);
+        inFlight_ += cost;
+        if (control_.onFileStart) control_.onFileStart(*index, count_, taken.input.path);
+        changed_.notify_all();
+        lock.unlock();
+        PreparedFile prepared = preparedOrFailed(taken.input, options_);
+        lock.lock();
+        converting_.erase(*index);
         // The output stays until it is written, on the naming thread.
-        held_[index] = std::min<std::uint64_t>(cost, prepared.output ? prepared.output->size() : 0);
-        inFlight_ -= cost - held_[index];
-        prepared_[index] = std::move(prepared);
+        taken.held = std::min<std::uint64_t>(cost, prepared.output ? prepared.output->size() : 0);
+        inFlight_ -= cost - taken.held;
+        taken.prepared = std::move(prepared);
         changed_.notify_all();
       }
     } catch (...) {
@@ -394,43 +442,75 @@ class Pipeline {
     }
   }
 
-  std::vector<ResizeOutcome> nameInOrder() {
-    PlannedNames planned;
-    std::vector<ResizeOutcome> outcomes;
-    outcomes.reserve(files_.size());
-    for (std::size_t index = 0; index < files_.size(); ++index) {
-      PreparedFile prepared;
-      {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return prepared_[index] || (closed() && !started_[index]); });
-        if (!prepared_[index]) break;
-        prepared = std::move(*prepared_[index]);
-        prepared_[index].reset();
-      }
-      outcomes.push_back(finishFile(std::move(prepared), planned));
-      std::lock_guard lock(mutex_);
-      inFlight_ -= held_[index];
-      if (control_.onFileDone) control_.onFileDone(outcomes.size(), files_.size());
-      changed_.notify_all();
+  // The next input from the source, one thread at a time so that indices follow its order; nothing
+  // once the inputs are over or the run is closed.
+  std::optional<std::size_t> take() {
+    std::lock_guard taking(takeMutex_);
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return closed() || inputsOver_ || taken_.size() < kMostTakenAhead; });
+      if (closed() || inputsOver_) return std::nullopt;
     }
-    return outcomes;
+    std::optional<RunInput> input = inputs_();
+    std::lock_guard lock(mutex_);
+    changed_.notify_all();
+    if (!input) {
+      inputsOver_ = true;
+      return std::nullopt;
+    }
+    taken_.push_back(Slot{.input = std::move(*input)});
+    return firstTaken_ + taken_.size() - 1;
   }
 
-  // Files start in list order while they fit. The first file not started may start alone once
+  void markStarted(std::size_t index) {
+    slot(index).started = true;
+    while (firstUnstarted_ < firstTaken_ + taken_.size() && slot(firstUnstarted_).started) ++firstUnstarted_;
+  }
+
+  std::size_t nameInOrder() {
+    PlannedNames planned;
+    std::size_t named = 0;
+    for (;;) {
+      PreparedFile prepared;
+      std::uint64_t held = 0;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] {
+          if (taken_.empty()) return inputsOver_ || closed();
+          return taken_.front().prepared.has_value() || (closed() && !taken_.front().started);
+        });
+        if (taken_.empty() || !taken_.front().prepared) break;
+        prepared = std::move(*taken_.front().prepared);
+        held = taken_.front().held;
+      }
+      const ResizeOutcome outcome = finishFile(std::move(prepared), planned);
+      std::lock_guard lock(mutex_);
+      taken_.pop_front();
+      ++firstTaken_;
+      inFlight_ -= held;
+      ++named;
+      if (onOutcome_) onOutcome_(outcome);
+      if (control_.onFileDone) control_.onFileDone(named, count_);
+      changed_.notify_all();
+    }
+    return named;
+  }
+
+  // Files start in input order while they fit. The first file not started may start alone once
   // nothing converts. A later file that fits starts before it only while it does not fit and a file
   // before it still converts, so a core is not left idle behind a large file; once only later files
   // are in its way, none more start, and it waits no longer than they take.
   bool mayStart(std::size_t index) const {
     if (converting_.size() >= convertingAtOnce_) return false;
-    const auto fits = [&](std::size_t file) { return inFlight_ + *costs_[file] <= kMemoryBudget; };
+    const auto fits = [&](std::size_t file) { return inFlight_ + *slot(file).cost <= kMemoryBudget; };
     if (index == firstUnstarted_) return fits(index) || converting_.empty();
-    return fits(index) && costs_[firstUnstarted_] && !fits(firstUnstarted_) && !converting_.empty() &&
+    return fits(index) && slot(firstUnstarted_).cost && !fits(firstUnstarted_) && !converting_.empty() &&
            *converting_.begin() < firstUnstarted_;
   }
 
   // Nothing more starts once a stop is asked for, something beyond one file failed or the naming
   // is over. A stop asked for while the threads wait wakes none of them; the file in flight that
-  // they wait for does, when it ends.
+  // they wait for does, when it ends, and a source returns soon after it.
   bool closed() const { return named_ || failure_ != nullptr || control_.stop.stop_requested(); }
 
   void giveUp(std::exception_ptr failure) {
@@ -439,23 +519,24 @@ class Pipeline {
     changed_.notify_all();
   }
 
-  const std::vector<std::string>& files_;
+  const InputSource& inputs_;
+  const std::size_t count_;
   const ResizeOptions& options_;
   const RunControl& control_;
+  const OutcomeSink& onOutcome_;
   const std::size_t convertingAtOnce_;
 
+  std::mutex takeMutex_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::exception_ptr failure_;
   bool named_ = false;
-  std::size_t nextClaimed_ = 0;
-  std::vector<bool> started_;
-  std::vector<std::optional<std::uint64_t>> costs_;  // of each file once its thread has judged it
+  bool inputsOver_ = false;
+  std::deque<Slot> taken_;      // from the first input not yet named on; references stay valid
+  std::size_t firstTaken_ = 0;  // the index of taken_.front()
   std::size_t firstUnstarted_ = 0;
   std::set<std::size_t> converting_;
   std::uint64_t inFlight_ = 0;
-  std::vector<std::optional<PreparedFile>> prepared_;
-  std::vector<std::uint64_t> held_;  // of each file's cost, what its output holds until it is written
 };
 
 }  // namespace
@@ -518,21 +599,26 @@ std::string formatBytes(std::int64_t bytes) {
   return std::string(text.data(), result.ptr) + " " + kUnits[unit];
 }
 
-mornel::Future<std::vector<ResizeOutcome>> ResizeOps::resize(std::vector<std::string> files,
-                                                             ResizeOptions options, RunControl control) {
-  auto promise = std::make_shared<mornel::Promise<std::vector<ResizeOutcome>>>();
+namespace {
+
+// Runs `run` on a thread of its own. Whatever the caller's callbacks hold is released before the
+// caller learns the run is over.
+template <typename Result>
+mornel::Future<Result> inBackground(RunControl control, std::function<Result(const RunControl&)> run) {
+  auto promise = std::make_shared<mornel::Promise<Result>>();
   auto future = promise->future();
   // Before the run's threads take their first bytes: see reuseFreedMemory.
   imaging::reuseFreedMemory();
-  auto work = [promise, files = std::move(files), options, control = std::move(control)]() mutable {
+  auto work = [promise, control = std::move(control), run = std::move(run)]() mutable {
     try {
-      std::vector<ResizeOutcome> outcomes = Pipeline(files, options, control).run();
+      Result result = run(control);
       imaging::releaseFreedMemory();
-      // Whatever the caller's callback holds is released before the caller learns the run is over.
       control = {};
-      promise->setValue(std::move(outcomes));
+      run = {};
+      promise->setValue(std::move(result));
     } catch (...) {
       control = {};
+      run = {};
       promise->setError(std::current_exception());
     }
   };
@@ -544,9 +630,38 @@ mornel::Future<std::vector<ResizeOutcome>> ResizeOps::resize(std::vector<std::st
   return future;
 }
 
+}  // namespace
+
+mornel::Future<std::vector<ResizeOutcome>> ResizeOps::resize(std::vector<std::string> files,
+                                                             ResizeOptions options, RunControl control) {
+  return inBackground<std::vector<ResizeOutcome>>(
+      std::move(control),
+      [files = std::move(files), options = std::move(options)](const RunControl& control) {
+        std::size_t next = 0;
+        const InputSource inputs = [&]() -> std::optional<RunInput> {
+          if (next == files.size()) return std::nullopt;
+          return RunInput{.path = files[next++]};
+        };
+        std::vector<ResizeOutcome> outcomes;
+        outcomes.reserve(files.size());
+        const OutcomeSink collect = [&](const ResizeOutcome& outcome) { outcomes.push_back(outcome); };
+        Pipeline(inputs, files.size(), options, control, collect).run();
+        return outcomes;
+      });
+}
+
+mornel::Future<std::size_t> ResizeOps::resizeStream(InputSource inputs, ResizeOptions options, RunControl control,
+                                                    OutcomeSink onOutcome) {
+  return inBackground<std::size_t>(
+      std::move(control), [inputs = std::move(inputs), options = std::move(options),
+                           onOutcome = std::move(onOutcome)](const RunControl& control) {
+        return Pipeline(inputs, 0, options, control, onOutcome).run();
+      });
+}
+
 ResizeOutcome ResizeOps::_resizeOne(const std::string& path, const ResizeOptions& options) {
   PlannedNames planned;
-  return finishFile(preparedOrFailed(path, options), planned);
+  return finishFile(preparedOrFailed(RunInput{.path = path}, options), planned);
 }
 
 std::string ResizeOps::_outputPath(const std::string& path, std::int64_t width, std::int64_t height,

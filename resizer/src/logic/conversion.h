@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <utility>
@@ -28,10 +29,26 @@ std::string percentChange(std::int64_t oldBytes, std::int64_t newBytes);
 // "999 B", "1.5 KB", "1.2 MB": decimal units, one decimal above bytes.
 std::string formatBytes(std::int64_t bytes);
 
+// One input of a run: a file, or a path whose outcome is already known (a folder that is not
+// walked), which keeps its place among the others.
+struct RunInput {
+  std::string path;
+  std::string walkedFolder = {};  // the folder whose walk found it, mirrored below an output folder
+  std::optional<ResizeOutcome> known = std::nullopt;
+};
+
+// The inputs of a run one after another, nothing once they are over. Called from one of the run's
+// threads at a time; it may block, but returns soon after the run's stop is requested.
+using InputSource = std::function<std::optional<RunInput>()>;
+
+// Takes each outcome in input order as soon as it and every one before it are done.
+using OutcomeSink = std::function<void(const ResizeOutcome&)>;
+
 // How a caller watches and stops a run. The callbacks are called one at a time, from the run's own
 // threads, which drop them before they complete the run's future.
 struct RunControl {
   std::stop_token stop;  // checked before each file starts
+  // `count` is the number of inputs, 0 when they come from a source.
   std::function<void(std::size_t index, std::size_t count, const std::string& path)> onFileStart;
   std::function<void(std::size_t finished, std::size_t count)> onFileDone;  // after each file's outcome
 };
@@ -46,6 +63,11 @@ class ResizeOps {
   // the future (the files in hand are finished first) and may then exit.
   static mornel::Future<std::vector<ResizeOutcome>> resize(std::vector<std::string> files,
                                                            ResizeOptions options, RunControl control = {});
+
+  // The same for inputs taken from `inputs` as the run needs them, each outcome handed to `onOutcome`
+  // (with the other callbacks, one call at a time) rather than kept; completes with their number.
+  static mornel::Future<std::size_t> resizeStream(InputSource inputs, ResizeOptions options, RunControl control,
+                                                  OutcomeSink onOutcome);
 
   // One file; never throws.
   static ResizeOutcome _resizeOne(const std::string& path, const ResizeOptions& options);

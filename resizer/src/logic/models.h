@@ -40,10 +40,9 @@ inline constexpr std::array<OutputFormatName, 6> kOutputFormats = {{
 const OutputFormatName& outputFormatName(OutputFormat format);
 
 // Where outputs go: beside each input when `path` is empty, otherwise into `path`, where an input
-// found below one of `mirroredFolders` goes into the same sub-folder below `path`.
+// found in the walk of a folder goes into the same sub-folder below `path`.
 struct OutputFolder {
   std::string path = {};
-  std::vector<std::string> mirroredFolders = {};
   friend bool operator==(const OutputFolder&, const OutputFolder&) = default;
 };
 
