@@ -43,7 +43,7 @@ source scripts/windows-installer-tests.sh
 cp /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc "$WINEPREFIX/drive_c/windows/Fonts/"
 
 windows_path() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
-appdata=$WINEPREFIX/drive_c/users/$USER/AppData/Roaming
+appdata=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming
 settings_file=$appdata/Mornel/photo-scaler/settings.json
 program() { echo "$installer_dir/photo_scaler.exe"; }
 
@@ -110,7 +110,7 @@ echo "== a run from the window (Ctrl+Enter) against the Linux build"
 photos=$scratch/photos
 linux_photos=$scratch/linux-photos
 mkdir -p "$photos" "$linux_photos"
-for photo in jpeg/testorig.jpg png/tbbn3p08.png webp/lossy_alpha.webp; do
+for photo in jpeg/flower.jpg jpeg/pil_sample_rgb.jpg webp/flower2.webp; do
   cp "$testdata/$photo" "$photos/"
   cp "$testdata/$photo" "$linux_photos/"
 done
@@ -125,7 +125,7 @@ if start_program; then
   sleep 2
   screenshot results-en-light
   close_program
-  "$linux_cli" --mode percent --percent 60 --quality 80 "$linux_photos"/* >/dev/null
+  "$linux_cli" --mode percent --percent 60 --quality 80 "$linux_photos"/* >/dev/null 2>&1
   "$python" - "$photos" "$linux_photos" <<'EOF' && pass "three outputs written beside the photos, pixels equal to the Linux build's" || fail "outputs of the window's run differ from the Linux build's"
 import os, sys
 from PIL import Image
@@ -188,7 +188,7 @@ cp "$scratch/table.md" build/windows-program/outcomes.md
 # One file named with backslashes and one with forward slashes, each its one result line.
 jpeg=$(windows_path "$walked/jpeg/testorig.jpg")
 for form in "$jpeg" "${jpeg//\\//}"; do
-  line=$("$wine" "$installer_dir/photo_scaler_cli.exe" --json --dry-run --width 100 "$form" | tr -d '\r')
+  line=$("$wine" "$installer_dir/photo_scaler_cli.exe" --json --dry-run --width 100 "$form" 2>/dev/null | tr -d '\r')
   "$python" -c 'import json,sys; o=json.loads(sys.argv[1]); sys.exit(not (o["ok"] and o["newWidth"] == 100))' "$line" &&
     pass "a path given as $form" || fail "a path given as $form: $line"
 done

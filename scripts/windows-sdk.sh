@@ -25,6 +25,8 @@ declare -A version=(
   [libwebp]=1.2.4-0.2+deb12u1
   [giflib]=5.2.1-2.5+deb12u1
   [libdeflate]=1.14-1
+  [xz-utils]=5.4.1-1+deb12u2
+  [libzstd]=1.5.4+dfsg2-5
   [tiff]=4.5.0-6+deb12u4
   [imath]=3.1.6-1
   [openexr]=3.1.5-5
@@ -36,9 +38,9 @@ declare -A version=(
   [qt6-base]=6.4.2+dfsg-10
 )
 # Build order; each part names the parts it links.
-parts=(libjpeg-turbo libpng1.6 libwebp giflib libdeflate tiff imath openexr libde265 x265 dav1d aom libheif qt6-base)
+parts=(libjpeg-turbo libpng1.6 libwebp giflib libdeflate xz-utils libzstd tiff imath openexr libde265 x265 dav1d aom libheif qt6-base)
 declare -A needs=(
-  [tiff]="libjpeg-turbo libwebp libdeflate"
+  [tiff]="libjpeg-turbo libwebp libdeflate xz-utils libzstd"
   [openexr]="imath"
   [libheif]="libde265 x265 dav1d aom"
 )
@@ -87,9 +89,22 @@ build_libdeflate() {
   sed -e "s|@PREFIX@|$prefix|; s|@LIBDIR@|$prefix/lib|; s|@INCDIR@|$prefix/include|; s|@VERSION@|1.14|" \
     libdeflate.pc.in >"$prefix/lib/pkgconfig/libdeflate.pc"
 }
+# liblzma only; xz's own CMake build is still experimental in 5.4, its configure is not.
+build_xz-utils() {
+  ./configure --host="$triplet" --prefix="$prefix" --enable-shared --disable-static --disable-xz \
+    --disable-xzdec --disable-lzmadec --disable-lzmainfo --disable-lzma-links --disable-scripts \
+    --disable-doc --disable-nls CC="$triplet-gcc-posix" >configure.log
+  make -j "$jobs" >build.log
+  make install >install.log
+}
+build_libzstd() {
+  cmake_part build/cmake -DZSTD_BUILD_PROGRAMS=OFF -DZSTD_BUILD_TESTS=OFF -DZSTD_BUILD_STATIC=OFF \
+    -DZSTD_BUILD_SHARED=ON
+}
+# Every compression Debian's Linux library reads but JBIG and LERC, which photos do not use.
 build_tiff() {
   cmake_part . -DBUILD_SHARED_LIBS=ON -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF \
-    -Dzlib=ON -Dlibdeflate=ON -Djpeg=ON -Dwebp=ON -Dlzma=OFF -Dzstd=OFF -Djbig=OFF -Dlerc=OFF -Dcxx=OFF
+    -Dzlib=ON -Dlibdeflate=ON -Djpeg=ON -Dwebp=ON -Dlzma=ON -Dzstd=ON -Djbig=OFF -Dlerc=OFF -Dcxx=OFF
 }
 build_imath() {
   cmake_part . -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF -DPYTHON=OFF
@@ -138,6 +153,17 @@ build_libheif() {
 # Core, Gui, Widgets, Network (the single-instance socket) and the windows platform plugin; Qt's
 # own host tools (moc, rcc, uic) come from Debian's qt6-base-dev-tools.
 build_qt6-base() {
+  # Debian's source leaves out Wacom's Wintab headers (their licence forbids changes), which the
+  # windows plugin's tablet support includes: that plugin (and the direct2d one built from its
+  # sources) is built as if Qt's tabletevent feature were off. Pens still act as the mouse
+  # through Windows' pointer messages.
+  local plugin=src/plugins/platforms/windows
+  sed -i 's/CONDITION QT_FEATURE_tabletevent/CONDITION OFF/' $plugin/CMakeLists.txt \
+    src/plugins/platforms/direct2d/CMakeLists.txt
+  sed -i 's/QT_CONFIG(tabletevent)/0/g' $plugin/qwindowscontext.cpp $plugin/qwindowspointerhandler.cpp \
+    $plugin/qwindowspointerhandler.h
+  # Qt 6.4 leaves dynamicgl on without OpenGL, and that plugin then asks for OpenGL's classes.
+  sed -i 's/QT_CONFIG(dynamicgl)/QT_CONFIG(opengl) \&\& QT_CONFIG(dynamicgl)/' $plugin/qwindowswindow.cpp
   cmake_part . -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
     -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF \
@@ -270,7 +296,8 @@ done
 rm -f "$sdk.partial/.complete"
 find "$sdk.partial" -name '*.la' -delete
 for part in "${parts[@]}"; do
-  grep -rlI --include='*.pc' --include='*.cmake' -F "$(part_dir "$part")" "$sdk.partial" 2>/dev/null |
+  # grep finds nothing for most parts, which is no failure here.
+  { grep -rlI --include='*.pc' --include='*.cmake' -F "$(part_dir "$part")" "$sdk.partial" || true; } |
     xargs -r sed -i "s|$(part_dir "$part")|$sdk|g"
 done
 rm -rf "$sdk"
