@@ -11,7 +11,7 @@ repo=$PWD
 setup_exe=$(realpath "$1")
 linux_cli=$(realpath "$2")
 window_probe=$(realpath "$3")
-testdata=$(realpath "${PHOTO_SCALER_TESTDATA:-../shared/testdata}")
+testdata=$(realpath -m "${PHOTO_SCALER_TESTDATA:-../shared/testdata}")
 screenshots=$repo/build/windows-program/screenshots
 # Debian's Python, which has Pillow (python3-pil), whatever python3 comes first on the PATH.
 python=/usr/bin/python3
@@ -106,8 +106,12 @@ EOF
   fi
 fi
 
-echo "== a run from the window (Ctrl+Enter) against the Linux build"
 photos=$scratch/photos
+files_json='"[]"'
+if [[ ! -d $testdata ]]; then
+  echo "skipped: the run from the window and the command-line tool against the Linux build need the test images ($testdata is absent; PHOTO_SCALER_TESTDATA names another place)"
+else
+echo "== a run from the window (Ctrl+Enter) against the Linux build"
 linux_photos=$scratch/linux-photos
 mkdir -p "$photos" "$linux_photos"
 for photo in jpeg/flower.jpg jpeg/pil_sample_rgb.jpg webp/flower2.webp; do
@@ -140,6 +144,8 @@ for name in outputs:
 EOF
 fi
 
+fi
+
 echo "== screenshots: light and dark, English and Japanese"
 for shot in "en light" "en dark" "ja light" "ja dark"; do
   read -r locale theme <<<"$shot"
@@ -169,6 +175,7 @@ EOF
   fi
 done
 
+if [[ -d $testdata ]]; then
 echo "== photo_scaler_cli.exe over the test images, against the Linux build"
 # A folder with non-ASCII letters; outputs go to folders of their own, never into the test images.
 walked=$scratch/"Fotos ÄÖÜ 写真"
@@ -192,6 +199,8 @@ for form in "$jpeg" "${jpeg//\\//}"; do
   "$python" -c 'import json,sys; o=json.loads(sys.argv[1]); sys.exit(not (o["ok"] and o["newWidth"] == 100))' "$line" &&
     pass "a path given as $form" || fail "a path given as $form: $line"
 done
+
+fi
 
 echo "== uninstaller"
 installer_uninstall
