@@ -174,19 +174,22 @@ build_qt6-base() {
 
 # ---------------------------------------------------------------------------------------------
 
-recipe_hash() { # the hash of a part: its recipe, version, the toolchain and the parts it needs
-  local part=$1 dependency
-  {
+# Each part's hash: its recipe, version, the toolchain and the hashes of the parts it needs, which
+# come before it in the build order.
+compiler=$("$triplet-g++-posix" --version 2>/dev/null | head -1)
+declare -A hash
+for part in "${parts[@]}"; do
+  hash[$part]=$({
     declare -f "build_$part" cmake_part
     echo "${version[$part]}"
     cat "$repo/cmake/mingw-w64.cmake"
-    "$triplet-g++-posix" --version 2>/dev/null | head -1
-    for dependency in ${needs[$part]:-}; do recipe_hash "$dependency"; done
-  } | sha256sum | cut -c1-12
-}
-part_dir() { echo "$cache/windows-sdk-parts/$1-$(recipe_hash "$1")"; }
+    echo "$compiler"
+    for dependency in ${needs[$part]:-}; do echo "${hash[$dependency]}"; done
+  } | sha256sum | cut -c1-12)
+done
+part_dir() { echo "$cache/windows-sdk-parts/$1-${hash[$1]}"; }
 
-sdk_hash=$(for part in "${parts[@]}"; do recipe_hash "$part"; done | sha256sum | cut -c1-12)
+sdk_hash=$(for part in "${parts[@]}"; do echo "${hash[$part]}"; done | sha256sum | cut -c1-12)
 sdk=$cache/windows-sdk-$sdk_hash
 
 if [[ ${1:-} == --print-dir ]]; then
