@@ -16,7 +16,7 @@ declare -A groups=(
   # The Win32 tests under Wine; for the whole program also the installer's tools, Qt's catalogs
   # (the same files on every platform), a CJK font for the test prefix, the screen grabber and
   # Pillow for the pixel checks.
-  [windows]="g++-mingw-w64-x86-64-posix googletest wine64 xvfb xauth nsis zip qt6-translations-l10n fonts-noto-cjk imagemagick python3-pil"
+  [windows]="g++-mingw-w64-x86-64-posix googletest wine64 xvfb xauth nsis zip qt6-translations-l10n fonts-noto-cjk fonts-dejavu-core imagemagick python3-pil"
   # The Windows SDK's build (scripts/windows-sdk.sh): Debian's source packages unpacked and
   # cross-built, with Qt's host tools (moc, rcc, uic) from Debian's own Qt.
   [windows-sdk]="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev qt6-base-dev-tools cmake ninja-build meson nasm make pkg-config dpkg-dev"

@@ -56,10 +56,21 @@ _installer_reg_value() {
 
 _installer_reg_key_exists() { _installer_wine reg query "$1" "/reg:${2:-64}" >/dev/null 2>&1; }
 
+# Asked of Wine once and kept: now and then cmd or winepath answers nothing while wineserver is
+# still busy with the installer that has just ended, and an empty answer would name a path that
+# never exists.
+# Sets _installer_shortcut_path.
+_installer_programs=
 _installer_shortcut() {
-  local programs
-  programs=$(_installer_unix_path "$(_installer_expand ProgramData)\\Microsoft\\Windows\\Start Menu\\Programs")
-  printf '%s/Photo Scaler.lnk' "$programs"
+  local attempt=0 programs
+  while [[ -z "$_installer_programs" ]] && ((attempt++ < 5)); do
+    ((attempt == 1)) || sleep 1
+    programs=$(_installer_expand ProgramData)
+    [[ -n "$programs" && "$programs" != "%ProgramData%" ]] || continue
+    _installer_programs=$(_installer_unix_path "$programs\\Microsoft\\Windows\\Start Menu\\Programs")
+  done
+  [[ -n "$_installer_programs" ]] || _installer_fail "Wine does not say where the Start menu is" || return
+  _installer_shortcut_path="$_installer_programs/Photo Scaler.lnk"
 }
 
 installer_install() {
@@ -90,7 +101,8 @@ installer_check_installed() {
   mapfile -d '' installer_files < <(find "$installer_dir" -type f -print0)
 
   local shortcut
-  shortcut=$(_installer_shortcut)
+  _installer_shortcut || return
+  shortcut=$_installer_shortcut_path
   [[ -f "$shortcut" ]] || _installer_fail "no Start-menu shortcut $shortcut" || return
   grep -qaF "$installer_windir\\photo_scaler.exe" "$shortcut" ||
     _installer_fail "the Start-menu shortcut does not start $installer_windir\\photo_scaler.exe" || return
@@ -163,7 +175,8 @@ installer_check_removed() {
   vendor=$(_installer_unix_path 'C:\Program Files\Mornel')
   [[ ! -d "$vendor" || -n "$(ls -A "$vendor")" ]] ||
     _installer_fail "the uninstaller left the empty folder C:\\Program Files\\Mornel" || return
-  [[ ! -e "$(_installer_shortcut)" ]] || _installer_fail "the uninstaller left the Start-menu shortcut" || return
+  _installer_shortcut || return
+  [[ ! -e "$_installer_shortcut_path" ]] || _installer_fail "the uninstaller left the Start-menu shortcut" || return
   for view in 64 32; do
     ! _installer_reg_key_exists "$_installer_uninstall_key" "$view" ||
       _installer_fail "the uninstaller left the Apps & features entry (/reg:$view)" || return

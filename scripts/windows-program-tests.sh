@@ -39,8 +39,16 @@ source scripts/windows-installer-tests.sh
 
 "$wine" wineboot --init >/dev/null 2>&1
 "$wineserver" -w
-# A Windows system has CJK fonts of its own, a fresh Wine prefix none; the program ships none.
-cp /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc "$WINEPREFIX/drive_c/windows/Fonts/"
+# A Windows system has fonts of its own, a fresh Wine prefix none; the program ships none. Without
+# a font under the names Windows' interface asks for, Wine falls back to a serif face with which
+# Qt draws no text in line edits, which no Windows system shows: DejaVu Sans stands in for them.
+cp /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf \
+  /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Segoe UI"; do
+  "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v "$face" /t REG_SZ \
+    /d "DejaVu Sans" /f >/dev/null 2>&1
+done
+"$wineserver" -w
 
 windows_path() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 appdata=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming
