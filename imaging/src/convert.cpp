@@ -5,10 +5,12 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <charconv>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "codecs/decoders.h"
@@ -334,6 +336,29 @@ std::optional<std::uint64_t> wholeFileWorkingBytes(Bytes head, const std::functi
   return pixelsOf(*size) * kDecodedBytesPerPixel + outputBytes(chooseTarget(*size), options);
 }
 
+// "1.34 gigapixels", "829.44 megapixels", "81920 pixels": enough digits to tell a file from the limit.
+std::string pixelCount(double pixels) {
+  if (pixels < 1e6) return std::to_string(static_cast<std::uint64_t>(pixels)) + " pixels";
+  const bool giga = pixels >= 1e9;
+  // to_chars, unlike printf, ignores the process locale: the point is always ".".
+  char text[32];
+  const auto written =
+      std::to_chars(text, text + sizeof text, pixels / (giga ? 1e9 : 1e6), std::chars_format::fixed, 2);
+  return std::string(text, written.ptr) + (giga ? " gigapixels" : " megapixels");
+}
+
+// Throws TooLarge when the frames that an output in `format` takes pass the bounds.
+void checkBounds(const Extent& extent, OutputFormat format, const Bounds& bounds) {
+  const std::uint64_t frames = keepsEveryFrame(format) ? extent.frames : std::min<std::uint64_t>(extent.frames, 1);
+  const std::uint64_t framePixels = pixelsOf(extent.size);
+  // Compared by division: a damaged header's counts would overflow the product.
+  if (framePixels == 0 || frames <= bounds.maxPixels / framePixels) return;
+  const std::string size = std::to_string(extent.size.width) + "\u00d7" + std::to_string(extent.size.height);
+  const std::string total = pixelCount(static_cast<double>(frames) * static_cast<double>(framePixels));
+  throw TooLarge("too large: " + (frames == 1 ? size : std::to_string(frames) + " frames of " + size) + " = " + total +
+                 ", over the limit of " + std::to_string(bounds.maxPixels) + " pixels");
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> workingBytes(Bytes head, std::uint64_t fileBytes,
@@ -364,15 +389,26 @@ std::optional<std::uint64_t> workingBytes(Bytes head, std::uint64_t fileBytes,
   }
 }
 
+bool keepsEveryFrame(OutputFormat format) { return format == OutputFormat::Png || format == OutputFormat::WebP; }
+
 std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
                                  const EncodeOptions& options, SameSize sameSize,
-                                 const std::function<void()>& inputRead) {
+                                 const std::function<void()>& inputRead, const Bounds& bounds) {
   if (codecs::sniffJpeg(bytes)) {
     codecs::JpegReader reader(bytes);
+    checkBounds({reader.storedSize(), 1}, options.format, bounds);
     return convertJpeg(reader, chooseTarget, options, sameSize);
   }
+  const std::optional<Extent> extent = extentOf(bytes);
+  if (extent) checkBounds(*extent, options.format, bounds);
+  const std::uint64_t declaredFrames = extent ? extent->frames : 0;
+  // The pages of a TIFF go through the whole decode, unless the output keeps one picture: then
+  // only its first page is read.
+  if (codecs::sniffTiff(bytes) && declaredFrames > 1 && !keepsEveryFrame(options.format))
+    return convertAnimation(*codecs::tiffPages(bytes), declaredFrames, chooseTarget, options, sameSize, bounds.stop,
+                            inputRead);
   if (const std::unique_ptr<codecs::FrameSource> frames = codecs::animationFrames(bytes))
-    return convertAnimation(*frames, chooseTarget, options, sameSize);
+    return convertAnimation(*frames, declaredFrames, chooseTarget, options, sameSize, bounds.stop, inputRead);
   if (codecs::sniffWebp(bytes))
     if (std::optional<Converted> converted = convertWebp(bytes, chooseTarget, options, sameSize))
       return converted;
@@ -386,6 +422,8 @@ std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& c
       return converted;
   std::optional<Image> image = decodeAny(bytes);
   if (!image) return std::nullopt;
+  // Headers that told nothing: the picture is held to the bounds once it is decoded.
+  if (!extent) checkBounds({{image->width(), image->height()}, image->frames.size()}, options.format, bounds);
   Converted result{{image->width(), image->height()}, {}, {}};
   result.target = chooseTarget(result.source);
   if (result.target == result.source) {
@@ -398,20 +436,45 @@ std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& c
 }
 
 std::optional<Converted> convert(ByteSource& source, const std::function<Size(Size)>& chooseTarget,
-                                 const EncodeOptions& options, SameSize sameSize) {
+                                 const EncodeOptions& options, SameSize sameSize, const Bounds& bounds) {
   std::vector<std::uint8_t> start(kStartBytes);
   start.resize(source.read(start.data(), start.size()));
   if (codecs::sniffJpeg(start)) {
     codecs::JpegReader reader(source, start);
+    checkBounds({reader.storedSize(), 1}, options.format, bounds);
     return convertJpeg(reader, chooseTarget, options, sameSize);
   }
   if (codecs::sniffPng(start)) {
     codecs::PngReader reader(source, start);
+    // A PNG that turns out to be animated is read whole and held to the bounds with its frames.
+    checkBounds({reader.size(), 1}, options.format, bounds);
     if (std::optional<Converted> converted = convertPngStreamed(reader, chooseTarget, options, sameSize))
       return converted;
   }
   std::vector<std::uint8_t> bytes = source.wholeFile();
-  return convert(bytes, chooseTarget, options, sameSize, [&bytes] { std::vector<std::uint8_t>().swap(bytes); });
+  return convert(bytes, chooseTarget, options, sameSize, [&bytes] { std::vector<std::uint8_t>().swap(bytes); }, bounds);
+}
+
+std::optional<Size> measure(ByteSource& source, OutputFormat format, const Bounds& bounds) {
+  std::vector<std::uint8_t> start(kStartBytes);
+  start.resize(source.read(start.data(), start.size()));
+  if (codecs::sniffJpeg(start)) {
+    codecs::JpegReader reader(source, start);
+    const Extent extent{orientedSize(reader.storedSize(), reader.orientation()), 1};
+    checkBounds(extent, format, bounds);
+    return extent.size;
+  }
+  const std::vector<std::uint8_t> bytes = source.wholeFile();
+  std::optional<Extent> extent = extentOf(bytes);
+  if (!extent) {
+    // Headers that tell no size (a GIF without an image, a BMP header cut short) leave it to the
+    // decode, as in a run.
+    const std::optional<Image> image = decodeAny(bytes);
+    if (!image) return std::nullopt;
+    extent = Extent{{image->width(), image->height()}, image->frames.size()};
+  }
+  checkBounds(*extent, format, bounds);
+  return extent->size;
 }
 
 void reuseFreedMemory() {

@@ -14,8 +14,7 @@ namespace imaging {
 
 namespace {
 
-// Outputs that hold only the first frame keep it; the later frames are still decoded, so damage
-// anywhere in the file fails it as the whole decode would.
+// Outputs that hold only the first frame keep it.
 class FirstFrameSink final : public FrameSink {
  public:
   FirstFrameSink(Image header, const EncodeOptions& options) : image_(std::move(header)), options_(options) {}
@@ -90,19 +89,30 @@ Image withFrame(Image header, Frame frame) {
 
 }  // namespace
 
-std::optional<Converted> convertAnimation(codecs::FrameSource& frames, const std::function<Size(Size)>& chooseTarget,
-                                          const EncodeOptions& options, SameSize sameSize) {
+std::optional<Converted> convertAnimation(codecs::FrameSource& frames, std::uint64_t declaredFrames,
+                                          const std::function<Size(Size)>& chooseTarget, const EncodeOptions& options,
+                                          SameSize sameSize, const std::stop_token& stop,
+                                          const std::function<void()>& inputRead) {
   std::optional<Frame> first = frames.next();
   if (!first) return std::nullopt;
   Converted result{{first->width, first->height}, {}, {}};
   result.target = chooseTarget(result.source);
   const bool resizing = result.target != result.source;
   const bool encoding = resizing || sameSize == SameSize::encode;
+  const bool keepsOne = !keepsEveryFrame(options.format);
+  // The frames after the first are decoded only to be written, or to find damage in a file that
+  // keeps its size; a picture of one frame needs none of them.
+  const bool firstOnly = keepsOne && declaredFrames > 1;
+  const auto nextFrame = [&] {
+    if (stop.stop_requested()) throw Cancelled();
+    return frames.next();
+  };
 
-  std::optional<Frame> second = frames.next();
-  if (!second) {
+  std::optional<Frame> second = firstOnly ? std::nullopt : nextFrame();
+  if (!firstOnly && !second) {
     // A lone picture is an image like any other, a palette one included.
     Image image = withFrame(frames.header(), std::move(*first));
+    if (inputRead) inputRead();
     if (resizing)
       result.encoded = encode(resize(image, result.target.width, result.target.height), options);
     else if (encoding)
@@ -113,17 +123,18 @@ std::optional<Converted> convertAnimation(codecs::FrameSource& frames, const std
   Image header = frames.header();
   if (resizing) removeExifOrientation(header.exif);
   std::unique_ptr<FrameSink> sink = encoding ? sinkFor(options, header, result.target) : nullptr;
-  const bool firstOnly = options.format != OutputFormat::Png && options.format != OutputFormat::WebP;
   bool added = false;
   FrameResampler resampler(result.target);
   const auto pass = [&](Frame frame) {
-    if (!sink || (firstOnly && added)) return;
+    if (!sink || (keepsOne && added)) return;
     sink->add(resizing ? resampler.next(std::move(frame)) : frame);
     added = true;
   };
   pass(std::move(*std::exchange(first, std::nullopt)));
-  pass(std::move(*std::exchange(second, std::nullopt)));
-  while (std::optional<Frame> frame = frames.next()) pass(std::move(*frame));
+  if (!firstOnly) {
+    pass(std::move(*std::exchange(second, std::nullopt)));
+    while (std::optional<Frame> frame = nextFrame()) pass(std::move(*frame));
+  }
   if (sink) result.encoded = sink->finish(frames.header().loopCount);
   return result;
 }

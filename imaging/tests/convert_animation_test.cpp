@@ -6,10 +6,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "codecs/frame_source.h"
+#include "convert_animation.h"
 #include "decoder_checks.h"
 #include "imaging/codec.h"
 #include "imaging/convert.h"
@@ -231,6 +233,178 @@ TEST(ConvertAnimation, AnAnimationLargerThanTheDecodedBudgetGivesEveryFrame) {
     ++count;
   }
   EXPECT_EQ(count, kFrames);
+}
+
+// A GIF whose images each cover a screen of width x height and hold nothing but a clear code and
+// an end code: tiny as a file, any size as its headers declare it, and damaged for a decoder.
+std::vector<std::uint8_t> declaredGif(int width, int height, int frames) {
+  std::vector<std::uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a'};
+  const auto putSize = [&] {
+    for (const int side : {width, height})
+      bytes.insert(bytes.end(), {std::uint8_t(side & 0xff), std::uint8_t(side >> 8)});
+  };
+  putSize();
+  bytes.insert(bytes.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});  // a global table of two colours
+  for (int frame = 0; frame < frames; ++frame) {
+    bytes.insert(bytes.end(), {0x2C, 0, 0, 0, 0});
+    putSize();
+    // No local table; 2-bit codes: clear (4) and end (5) packed into one byte.
+    bytes.insert(bytes.end(), {0, 2, 1, 4 | 5 << 3, 0});
+  }
+  bytes.push_back(0x3B);
+  return bytes;
+}
+
+// As the pipeline reads a file: a whole-file source over bytes.
+class HeldBytes final : public ByteSource {
+ public:
+  explicit HeldBytes(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  std::size_t read(std::uint8_t* into, std::size_t count) override {
+    const std::size_t n = std::min(count, bytes_.size() - at_);
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), n, into);
+    at_ += n;
+    return n;
+  }
+  std::vector<std::uint8_t> wholeFile() override { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t at_ = 0;
+};
+
+constexpr std::uint64_t kBillion = 1'000'000'000;
+
+// The message of a TooLarge, or what else happened.
+template <typename Run>
+std::string refusalOf(Run run) {
+  try {
+    run();
+    return "passed";
+  } catch (const TooLarge& error) {
+    return error.what();
+  } catch (const DecodeError&) {
+    return "damaged";
+  }
+}
+
+// 20 images of 8192 x 8192 in a file of a few hundred bytes: refused from its headers before any
+// frame is decoded, unless the output takes its first frame alone, which is within the limit (and
+// then fails on its data).
+TEST(ConvertBounds, FramesOverTheLimitAreRefusedFromTheHeaders) {
+  const std::vector<std::uint8_t> bytes = declaredGif(8192, 8192, 20);
+  ASSERT_LT(bytes.size(), 1000u);
+  const std::string refused =
+      "too large: 20 frames of 8192\u00d78192 = 1.34 gigapixels, over the limit of 1000000000 pixels";
+  const std::string oneFrameRefused = "too large: 8192\u00d78192 = 67.11 megapixels, over the limit of 60000000 pixels";
+  struct Case {
+    OutputFormat format;
+    std::uint64_t maxPixels;
+    std::string convertGives;
+    std::string measureGives;
+  };
+  const Case cases[] = {
+      {OutputFormat::Png, kBillion, refused, refused},
+      {OutputFormat::WebP, kBillion, refused, refused},
+      {OutputFormat::Jpeg, kBillion, "damaged", "passed"},
+      {OutputFormat::Avif, 60'000'000, oneFrameRefused, oneFrameRefused},
+      {OutputFormat::Png, 2 * kBillion, "damaged", "passed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.format));
+    const Bounds bounds{c.maxPixels};
+    EXPECT_EQ(refusalOf([&] { convert(bytes, half, {c.format, 90}, SameSize::skip, {}, bounds); }), c.convertGives);
+    HeldBytes source(bytes);
+    EXPECT_EQ(refusalOf([&] { EXPECT_EQ(measure(source, c.format, bounds), (Size{8192, 8192})); }), c.measureGives);
+  }
+}
+
+// Whatever the headers of a real file declare, an animation's or a multi-page file's frames
+// included, is what its decode makes.
+TEST(ConvertBounds, SamplesDeclareTheFramesTheirDecodeMakes) {
+  REQUIRE_TESTDATA();
+  for (const char* folder : {"gif", "apng", "webp", "tiff", "png", "jpeg", "exif-orientation", "bmp", "psd", "exr",
+                             "pnm", "tga", "ico", "pvr", "heif", "avif"})
+    for (const auto& path : samplesIn(folder)) {
+      SCOPED_TRACE(path.string());
+      const std::vector<std::uint8_t> bytes = readBytes(path);
+      std::optional<Image> image;
+      try {
+        image = decodeAny(bytes);
+      } catch (const DecodeError&) {
+        continue;
+      }
+      if (!image) continue;
+      EXPECT_EQ(extentOf(bytes), (Extent{{image->width(), image->height()}, image->frames.size()}));
+    }
+}
+
+// A file cut inside a later frame fails as an animation, and gives its first frame as one picture
+// exactly as the whole file does: the frames after the first are never read.
+TEST(ConvertAnimation, AnOutputOfOnePictureDecodesTheFirstFrameOnly) {
+  REQUIRE_TESTDATA();
+  const std::vector<std::uint8_t> whole = readBytes(testdataRoot() / "gif" / "chi.gif");
+  const auto cutAt = static_cast<std::ptrdiff_t>(whole.size() * 6 / 10);
+  const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + cutAt);
+  EXPECT_THROW(convert(cut, half, {OutputFormat::Png, 90}), DecodeError);
+  for (const OutputFormat format : {OutputFormat::Jpeg, OutputFormat::Bmp}) {
+    const std::optional<Converted> fromCut = convert(cut, half, {format, 90});
+    ASSERT_TRUE(fromCut);
+    EXPECT_TRUE(fromCut->encoded == convert(whole, half, {format, 90})->encoded);
+  }
+}
+
+// Frames handed out one by one, counted; `afterFrame` is told each count.
+class CountedFrames final : public codecs::FrameSource {
+ public:
+  CountedFrames(int frames, std::function<void(int handed)> afterFrame)
+      : frames_(frames), afterFrame_(std::move(afterFrame)) {}
+  std::optional<Frame> next() override {
+    if (handed_ == frames_) return std::nullopt;
+    Frame frame = Frame::allocate(16, 8, PixelFormat::Rgba8);
+    frame.pixels[static_cast<std::size_t>(handed_) * 4] = 255;
+    afterFrame_(++handed_);
+    return frame;
+  }
+  Image header() const override { return {}; }
+  int handed() const { return handed_; }
+
+ private:
+  int frames_;
+  std::function<void(int)> afterFrame_;
+  int handed_ = 0;
+};
+
+// A stop request lands before the next frame is decoded; an output of one picture needs only the
+// first frame, so a stop after it changes nothing.
+TEST(ConvertAnimation, AStopIsSeenBetweenFrames) {
+  struct Case {
+    const char* name;
+    OutputFormat format;
+    int stopAfter;  // 0: never
+    bool cancelled;
+    int handed;
+  };
+  const Case cases[] = {
+      {"PNG, stopped after the first frame", OutputFormat::Png, 1, true, 1},
+      {"WebP, stopped after the fourth", OutputFormat::WebP, 4, true, 4},
+      {"PNG, not stopped", OutputFormat::Png, 0, false, 10},
+      {"JPEG, stopped after the first frame", OutputFormat::Jpeg, 1, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::stop_source stop;
+    CountedFrames frames(10, [&](int handed) {
+      if (handed == c.stopAfter) stop.request_stop();
+    });
+    const auto run = [&] {
+      return convertAnimation(frames, 10, half, {c.format, 90}, SameSize::skip, stop.get_token(), {});
+    };
+    if (c.cancelled)
+      EXPECT_THROW(run(), Cancelled);
+    else
+      EXPECT_FALSE(run()->encoded.empty());
+    EXPECT_EQ(frames.handed(), c.handed);
+  }
 }
 
 }  // namespace

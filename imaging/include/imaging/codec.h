@@ -24,16 +24,27 @@ class ByteSource {
   virtual std::vector<std::uint8_t> wholeFile() = 0;
 };
 
+// What a file's headers declare: the upright size of its picture (an animation's canvas) and how
+// many frames of that size its whole decode makes.
+struct Extent {
+  Size size;
+  std::uint64_t frames = 1;
+  friend bool operator==(const Extent&, const Extent&) = default;
+};
+
 // One input format. sniff looks at the leading bytes only; decode may throw DecodeError or return
 // nothing when the data yields no image. probe, where the format has one, reads the upright size
 // from the header alone; it may throw DecodeError and returns nothing when the header does not lie
-// wholly within the bytes it is given.
+// wholly within the bytes it is given. extent reads the same from the whole file's headers, with
+// the frames counted, and no pixel decoded; it may throw DecodeError.
 struct Decoder {
   std::string_view name;
   std::span<const std::string_view> extensions;  // the usual file-name extensions, lower case, no dot
   bool (*sniff)(Bytes bytes);
   std::optional<Image> (*decode)(Bytes bytes);
   std::optional<Size> (*probe)(Bytes head);  // nullptr when the format has none
+  // nullptr when every file of the format is one picture, which the probe sizes
+  std::optional<Extent> (*extent)(Bytes bytes);
 };
 
 // Every input format, in the order their signatures are tried.
@@ -47,6 +58,11 @@ std::optional<Image> decodeAny(Bytes bytes);
 // header is damaged or not complete within `head`. Every format we write (JPEG, PNG, WebP, BMP,
 // HEIC, AVIF) has a probe.
 std::optional<Size> probeSize(Bytes head);
+
+// What the headers of the whole file in `bytes` declare, no pixel decoded. Nothing when no decoder
+// accepts the bytes or the format has neither extent nor probe; throws DecodeError when the headers
+// are damaged.
+std::optional<Extent> extentOf(Bytes bytes);
 
 // Every extension of the readable formats, lower case and without the dot, in the table's order.
 std::span<const std::string_view> readableExtensions();

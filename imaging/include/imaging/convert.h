@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
+#include <stdexcept>
+#include <stop_token>
 #include <vector>
 
 #include "imaging/codec.h"
@@ -19,18 +22,50 @@ struct Converted {
 // Whether a picture that keeps its size is encoded all the same, to change its format.
 enum class SameSize { skip, encode };
 
+// What bounds the work on one file.
+struct Bounds {
+  // The most pixels that the frames a conversion decodes may have together, as the headers declare
+  // them before any is decoded: every frame of an animation written as one, the first alone for a
+  // format that keeps one picture. Each frame also stays within kMaxPixels.
+  std::uint64_t maxPixels = std::numeric_limits<std::uint64_t>::max();
+  // Seen between the frames of an animation: once it is requested, the conversion ends with Cancelled.
+  std::stop_token stop = {};
+};
+
+// A file whose frames pass Bounds::maxPixels; nothing of it was decoded.
+class TooLarge : public DecodeError {
+ public:
+  using DecodeError::DecodeError;
+};
+
+// A conversion given up on a stop request; not a fault of the file.
+class Cancelled : public std::runtime_error {
+ public:
+  Cancelled() : std::runtime_error("stopped") {}
+};
+
+// Whether an output of this format holds every frame of an animation, or only its first.
+bool keepsEveryFrame(OutputFormat format);
+
 // Decode, resize and encode in one pass. chooseTarget is called once with the upright source
 // size, as soon as the header tells it, so a decoder may shrink on load and stream rows.
 // `inputRead`, when given, may be called once, while a picture that changes size is still being
 // encoded, when the bytes will not be read again: the caller may free them then.
-// Nothing when no decoder accepts the bytes; throws DecodeError, EncodeError or std::bad_alloc.
+// Nothing when no decoder accepts the bytes; throws DecodeError (TooLarge among them), EncodeError,
+// Cancelled or std::bad_alloc.
 std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
                                  const EncodeOptions& options, SameSize sameSize = SameSize::skip,
-                                 const std::function<void()>& inputRead = {});
+                                 const std::function<void()>& inputRead = {}, const Bounds& bounds = {});
 
 // As convert() of the bytes, which are freed as soon as they are read when held whole.
 std::optional<Converted> convert(ByteSource& source, const std::function<Size(Size)>& chooseTarget,
-                                 const EncodeOptions& options, SameSize sameSize = SameSize::skip);
+                                 const EncodeOptions& options, SameSize sameSize = SameSize::skip,
+                                 const Bounds& bounds = {});
+
+// The upright size convert() would start from, read from the headers alone, no pixel decoded, and
+// the frames that an output in `format` takes held to the bounds as convert() holds them (throws
+// TooLarge). Nothing when no decoder accepts the bytes; throws DecodeError for damaged headers.
+std::optional<Size> measure(ByteSource& source, OutputFormat format, const Bounds& bounds = {});
 
 // About how many bytes convert() of a ByteSource of `fileBytes` that start with `head` holds at its
 // peak, the file's own bytes included where they are read whole, judged from the header alone;

@@ -36,4 +36,16 @@ std::optional<Size> probeBmp(Bytes head);
 // HEIF and AVIF share one reader, so one probe serves both rows.
 std::optional<Size> probeHeif(Bytes head);
 
+// Header walks of the formats without a probe, and of those whose files may hold several frames.
+std::optional<Extent> extentPng(Bytes bytes);
+std::optional<Extent> extentGif(Bytes bytes);
+std::optional<Extent> extentWebp(Bytes bytes);
+std::optional<Extent> extentTiff(Bytes bytes);
+std::optional<Extent> extentPsd(Bytes bytes);
+std::optional<Extent> extentExr(Bytes bytes);
+std::optional<Extent> extentPnm(Bytes bytes);
+std::optional<Extent> extentTga(Bytes bytes);
+std::optional<Extent> extentIco(Bytes bytes);
+std::optional<Extent> extentPvr(Bytes bytes);
+
 }  // namespace imaging::codecs

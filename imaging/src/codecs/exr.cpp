@@ -189,6 +189,14 @@ bool sniffExr(Bytes bytes) { return startsWith(bytes, "\x76\x2f\x31\x01"); }
 
 // The image is the data window: the pixels the file has. The display window only says where
 // they would sit on a larger canvas.
+// The data window of the first part, which the decode reads.
+std::optional<Extent> extentExr(Bytes bytes) {
+  checkHeader(bytes);
+  const HeaderFacts facts = readHeaderFacts(bytes);
+  if (!facts.haveDataWindow) return std::nullopt;
+  return Extent{{static_cast<int>(facts.width), static_cast<int>(facts.height)}, 1};
+}
+
 std::optional<Image> decodeExr(Bytes bytes) {
   checkHeader(bytes);
   try {

@@ -38,4 +38,7 @@ std::unique_ptr<FrameSource> gifFrames(Bytes bytes, FrameBudget budget);
 std::unique_ptr<FrameSource> webpFrames(Bytes bytes, FrameBudget budget);
 std::unique_ptr<FrameSource> apngFrames(Bytes bytes, FrameBudget budget);
 
+// The pages of a TIFF that its decode makes frames of, upright, without delays.
+std::unique_ptr<FrameSource> tiffPages(Bytes bytes);
+
 }  // namespace imaging::codecs

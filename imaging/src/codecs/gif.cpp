@@ -98,14 +98,24 @@ std::size_t skipSubBlocks(Bytes bytes, std::size_t at) {
   return at + 1;
 }
 
-// The number of images in the stream, found by walking its blocks without decoding, so that the
-// budget of a long animation is refused before the first frame is allocated.
-std::uint64_t countImages(Bytes bytes) {
+std::uint16_t littleEndian16(Bytes bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+// What walking the stream's blocks finds without decoding any: how many images it holds, and the
+// screen as it shows them, grown to the first image as readRecord grows it.
+struct Layout {
+  Rect screen;
+  std::uint64_t images = 0;
+};
+
+Layout layoutOf(Bytes bytes) {
   constexpr std::size_t kHeader = 13;
-  if (bytes.size() < kHeader) return 0;
+  if (bytes.size() < kHeader) return {};
+  Layout layout;
+  layout.screen = Rect{0, 0, littleEndian16(bytes, 6), littleEndian16(bytes, 8)};
   const auto tableSize = [](std::uint8_t flags) { return (flags & 0x80) != 0 ? std::size_t{3} << ((flags & 7) + 1) : 0; };
   std::size_t at = kHeader + tableSize(bytes[10]);
-  std::uint64_t images = 0;
   while (at < bytes.size()) {
     const std::uint8_t introducer = bytes[at];
     if (introducer == 0x21) {
@@ -113,13 +123,18 @@ std::uint64_t countImages(Bytes bytes) {
     } else if (introducer == 0x2C) {
       constexpr std::size_t kDescriptor = 10;
       if (bytes.size() - at < kDescriptor) break;
-      ++images;
+      if (layout.images++ == 0) {
+        layout.screen.width =
+            std::max(layout.screen.width, littleEndian16(bytes, at + 1) + littleEndian16(bytes, at + 5));
+        layout.screen.height =
+            std::max(layout.screen.height, littleEndian16(bytes, at + 3) + littleEndian16(bytes, at + 7));
+      }
       at = skipSubBlocks(bytes, at + kDescriptor + tableSize(bytes[at + 9]) + 1);
     } else {
       break;
     }
   }
-  return images;
+  return layout;
 }
 
 // Stored row order of an interlaced image: every 8th row from 0, every 8th from 4, every 4th from 2,
@@ -242,15 +257,17 @@ Frame indexedFrame(IndexedImage image) {
 // as 100 ms, which is a display choice, not data.
 class Player {
  public:
-  Player(Rect screen, FrameBudget budget, std::uint64_t expectedImages) : screen_(screen), budget_(budget) {
-    if (budget_ == FrameBudget::wholeFile && expectedImages > 1)
+  Player(Rect screen, FrameBudget budget, std::uint64_t expectedImages)
+      : screen_(screen), budget_(budget), several_(expectedImages > 1) {
+    if (budget_ == FrameBudget::wholeFile && several_)
       checkDecodedBudget(expectedImages + 1, screen.width, screen.height, PixelFormat::Rgba8, kFormat);
   }
 
   // The frames that the image completes go to `shown`: none while a first image may turn out to
-  // be the only one, two when the second one shows that it is not.
+  // be the only one, two when the second one shows that it is not. The walk of the blocks already
+  // tells of a second image, so the first frame of an animation is shown without reading another.
   void add(IndexedImage image, std::deque<Frame>& shown) {
-    if (!started_ && !pending_ && image.area == screen_) {
+    if (!several_ && !started_ && !pending_ && image.area == screen_) {
       pending_ = std::move(image);
       return;
     }
@@ -286,6 +303,7 @@ class Player {
 
   Rect screen_;
   FrameBudget budget_;
+  bool several_;
   bool started_ = false;
   std::optional<IndexedImage> pending_;  // a first image that may turn out to be the only one
   Frame canvas_;
@@ -340,7 +358,7 @@ class GifFrames final : public FrameSource {
             screen_.height = std::max(screen_.height, desc.Top + desc.Height);
             checkPixelLimit(static_cast<std::uint64_t>(std::max(screen_.width, 0)),
                             static_cast<std::uint64_t>(std::max(screen_.height, 0)), kFormat);
-            player_.emplace(screen_, budget_, budget_ == FrameBudget::wholeFile ? countImages(reader_.bytes) : 0);
+            player_.emplace(screen_, budget_, layoutOf(reader_.bytes).images);
           }
           IndexedImage image = readImage(gif_.get(), screen_, control_);
           player_->add(std::move(image), shown_);
@@ -383,6 +401,12 @@ bool sniffGif(Bytes bytes) { return startsWith(bytes, "GIF87a") || startsWith(by
 
 std::unique_ptr<FrameSource> gifFrames(Bytes bytes, FrameBudget budget) {
   return std::make_unique<GifFrames>(bytes, budget);
+}
+
+std::optional<Extent> extentGif(Bytes bytes) {
+  const Layout layout = layoutOf(bytes);
+  if (layout.images == 0) return std::nullopt;
+  return Extent{{layout.screen.width, layout.screen.height}, layout.images};
 }
 
 std::optional<Image> decodeGif(Bytes bytes) {

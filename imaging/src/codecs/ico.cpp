@@ -145,6 +145,18 @@ Frame decodeDib(Bytes dib) {
   return frame;
 }
 
+// The largest entry inside the file, the deepest of equal ones: the picture an icon is shown as.
+Entry largestEntry(Reader& reader) {
+  std::vector<Entry> entries = readDirectory(reader);
+  std::erase_if(entries, [](const Entry& entry) { return entry.data.empty(); });
+  if (entries.empty()) reader.fail("no entry lies inside the file");
+  return *std::max_element(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    const std::uint32_t areaA = a.width * a.height;
+    const std::uint32_t areaB = b.width * b.height;
+    return areaA != areaB ? areaA < areaB : a.bitCount < b.bitCount;
+  });
+}
+
 }  // namespace
 
 bool sniffIco(Bytes bytes) {
@@ -160,16 +172,19 @@ bool sniffIco(Bytes bytes) {
          offset >= kHeaderSize + std::uint64_t{count} * kEntrySize;
 }
 
+// The directory's sizes stop at 256; the entry's own header tells the real one.
+std::optional<Extent> extentIco(Bytes bytes) {
+  Reader reader(bytes, kFormat);
+  const Entry best = largestEntry(reader);
+  if (sniffPng(best.data)) return extentPng(best.data);
+  Reader dib(best.data, kFormat);
+  const DibHeader header = readDibHeader(dib);
+  return Extent{{header.width, header.height}, 1};
+}
+
 std::optional<Image> decodeIco(Bytes bytes) {
   Reader reader(bytes, kFormat);
-  std::vector<Entry> entries = readDirectory(reader);
-  std::erase_if(entries, [](const Entry& entry) { return entry.data.empty(); });
-  if (entries.empty()) reader.fail("no entry lies inside the file");
-  const Entry& best = *std::max_element(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    const std::uint32_t areaA = a.width * a.height;
-    const std::uint32_t areaB = b.width * b.height;
-    return areaA != areaB ? areaA < areaB : a.bitCount < b.bitCount;
-  });
+  const Entry best = largestEntry(reader);
   if (sniffPng(best.data)) return decodePng(best.data);
   Image image;
   image.frames.push_back(decodeDib(best.data));

@@ -522,6 +522,18 @@ std::unique_ptr<FrameSource> apngFrames(Bytes bytes, FrameBudget budget) {
   return std::make_unique<ApngFrames>(std::move(chunks), std::move(*animation), std::move(still), budget);
 }
 
+// The frames are those an animation control chunk declares and the frame control chunks describe,
+// as the decode takes them; a file whose animation is invalid shows its still picture.
+std::optional<Extent> extentPng(Bytes bytes) {
+  const std::optional<Size> size = probePng(bytes);
+  if (!size) return std::nullopt;
+  const std::vector<Chunk> chunks = chunksOf(bytes);
+  const Size canvas = *canvasOf(chunks);
+  const std::optional<Animation> animation =
+      animationOf(chunks, static_cast<std::uint32_t>(canvas.width), static_cast<std::uint32_t>(canvas.height));
+  return Extent{*size, animation ? animation->frames.size() : 1};
+}
+
 // An eXIf chunk may stand anywhere before the pixel data, so the size is known only once the head
 // reaches IDAT. The decoder reads no eXIf after it either.
 std::optional<Size> probePng(Bytes head) {

@@ -202,21 +202,34 @@ Frame readPixels(Reader& reader, Tokens& tokens, const Header& header, char type
   return frame;
 }
 
+Header checkedHeader(Reader& reader, Tokens& tokens, char type) {
+  reader.skip(2);
+  const Header header = type == '7' ? readArbitraryMapHeader(tokens, reader) : readClassicHeader(tokens, type);
+  if (header.maxValue == 0) reader.fail("maxval 0");
+  checkPixelLimit(header.width, header.height, kFormat);
+  return header;
+}
+
 }  // namespace
 
 bool sniffPnm(Bytes bytes) {
   return bytes.size() >= 3 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '7' && isSpace(bytes[2]);
 }
 
+std::optional<Extent> extentPnm(Bytes bytes) {
+  if (!sniffPnm(bytes)) throw DecodeError("invalid PNM: no signature");
+  Reader reader(bytes, kFormat);
+  Tokens tokens(reader);
+  const Header header = checkedHeader(reader, tokens, static_cast<char>(bytes[1]));
+  return Extent{{static_cast<int>(header.width), static_cast<int>(header.height)}, 1};
+}
+
 std::optional<Image> decodePnm(Bytes bytes) {
   if (!sniffPnm(bytes)) throw DecodeError("invalid PNM: no signature");
   Reader reader(bytes, kFormat);
   Tokens tokens(reader);
-  reader.skip(2);
   const char type = static_cast<char>(bytes[1]);
-  const Header header = type == '7' ? readArbitraryMapHeader(tokens, reader) : readClassicHeader(tokens, type);
-  if (header.maxValue == 0) reader.fail("maxval 0");
-  checkPixelLimit(header.width, header.height, kFormat);
+  const Header header = checkedHeader(reader, tokens, type);
   // Exactly one whitespace byte separates the header from raw samples; plain samples skip their own.
   if (header.encoding == Encoding::Raw && type != '7') {
     if (!isSpace(reader.u8())) reader.fail("no whitespace after the header");

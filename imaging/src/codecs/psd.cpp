@@ -288,6 +288,13 @@ std::vector<Rgba> readPalette(Reader& reader, Bytes colourModeData) {
 
 bool sniffPsd(Bytes bytes) { return startsWith(bytes, "8BPS"); }
 
+// The composite is the one picture decoded.
+std::optional<Extent> extentPsd(Bytes bytes) {
+  Reader reader(bytes, kFormat);
+  const Header header = readHeader(reader);
+  return Extent{{header.width, header.height}, 1};
+}
+
 std::optional<Image> decodePsd(Bytes bytes) {
   Reader reader(bytes, kFormat);
   const Header header = readHeader(reader);

@@ -229,6 +229,13 @@ void flipRows(Frame& frame) {
 
 bool sniffPvr(Bytes bytes) { return startsWith(bytes, "PVR\x03") || isLegacy(bytes); }
 
+std::optional<Extent> extentPvr(Bytes bytes) {
+  Reader reader(bytes, kFormat);
+  const Texture texture = startsWith(bytes, "PVR\x03") ? readVersion3(reader) : readLegacy(reader);
+  checkPixelLimit(texture.width, texture.height, kFormat);
+  return Extent{{static_cast<int>(texture.width), static_cast<int>(texture.height)}, 1};
+}
+
 std::optional<Image> decodePvr(Bytes bytes) {
   Reader reader(bytes, kFormat);
   const Texture texture = startsWith(bytes, "PVR\x03") ? readVersion3(reader) : readLegacy(reader);

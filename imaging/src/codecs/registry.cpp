@@ -26,20 +26,20 @@ constexpr std::string_view kAvifExtensions[] = {"avif"};
 
 // Tried in this order; the first whose signature test accepts the bytes decodes them.
 constexpr Decoder kDecoders[] = {
-    {"JPEG", kJpegExtensions, sniffJpeg, decodeJpeg, probeJpeg},
-    {"PNG", kPngExtensions, sniffPng, decodePng, probePng},
-    {"GIF", kGifExtensions, sniffGif, decodeGif, nullptr},
-    {"WebP", kWebpExtensions, sniffWebp, decodeWebp, probeWebp},
-    {"TIFF", kTiffExtensions, sniffTiff, decodeTiff, nullptr},
-    {"PSD", kPsdExtensions, sniffPsd, decodePsd, nullptr},
-    {"OpenEXR", kExrExtensions, sniffExr, decodeExr, nullptr},
-    {"BMP", kBmpExtensions, sniffBmp, decodeBmp, probeBmp},
-    {"PNM", kPnmExtensions, sniffPnm, decodePnm, nullptr},
-    {"TGA", kTgaExtensions, sniffTga, decodeTga, nullptr},
-    {"ICO", kIcoExtensions, sniffIco, decodeIco, nullptr},
-    {"PVR", kPvrExtensions, sniffPvr, decodePvr, nullptr},
-    {"HEIF", kHeifExtensions, sniffHeif, decodeHeif, probeHeif},
-    {"AVIF", kAvifExtensions, sniffAvif, decodeAvif, probeHeif},
+    {"JPEG", kJpegExtensions, sniffJpeg, decodeJpeg, probeJpeg, nullptr},
+    {"PNG", kPngExtensions, sniffPng, decodePng, probePng, extentPng},
+    {"GIF", kGifExtensions, sniffGif, decodeGif, nullptr, extentGif},
+    {"WebP", kWebpExtensions, sniffWebp, decodeWebp, probeWebp, extentWebp},
+    {"TIFF", kTiffExtensions, sniffTiff, decodeTiff, nullptr, extentTiff},
+    {"PSD", kPsdExtensions, sniffPsd, decodePsd, nullptr, extentPsd},
+    {"OpenEXR", kExrExtensions, sniffExr, decodeExr, nullptr, extentExr},
+    {"BMP", kBmpExtensions, sniffBmp, decodeBmp, probeBmp, nullptr},
+    {"PNM", kPnmExtensions, sniffPnm, decodePnm, nullptr, extentPnm},
+    {"TGA", kTgaExtensions, sniffTga, decodeTga, nullptr, extentTga},
+    {"ICO", kIcoExtensions, sniffIco, decodeIco, nullptr, extentIco},
+    {"PVR", kPvrExtensions, sniffPvr, decodePvr, nullptr, extentPvr},
+    {"HEIF", kHeifExtensions, sniffHeif, decodeHeif, probeHeif, nullptr},
+    {"AVIF", kAvifExtensions, sniffAvif, decodeAvif, probeHeif, nullptr},
 };
 
 const Decoder* decoderFor(Bytes bytes) {
@@ -68,6 +68,16 @@ std::optional<Size> probeSize(Bytes head) {
   } catch (const DecodeError&) {
     return std::nullopt;
   }
+}
+
+std::optional<Extent> extentOf(Bytes bytes) {
+  const Decoder* decoder = decoderFor(bytes);
+  if (decoder == nullptr) return std::nullopt;
+  if (decoder->extent != nullptr) return decoder->extent(bytes);
+  if (decoder->probe == nullptr) return std::nullopt;
+  const std::optional<Size> size = decoder->probe(bytes);
+  if (!size) return std::nullopt;
+  return Extent{*size, 1};
 }
 
 std::span<const std::string_view> readableExtensions() {

@@ -152,6 +152,14 @@ bool sniffTga(Bytes bytes) {
   return plausible(readHeader(reader));
 }
 
+std::optional<Extent> extentTga(Bytes bytes) {
+  Reader reader(bytes, kFormat);
+  const Header header = readHeader(reader);
+  if (!plausible(header)) reader.fail("unsupported header");
+  checkPixelLimit(header.width, header.height, kFormat);
+  return Extent{{header.width, header.height}, 1};
+}
+
 std::optional<Image> decodeTga(Bytes bytes) {
   Reader reader(bytes, kFormat);
   const Header header = readHeader(reader);

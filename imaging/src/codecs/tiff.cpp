@@ -13,6 +13,7 @@
 
 #include "codecs/bytes.h"
 #include "codecs/decoders.h"
+#include "codecs/frame_source.h"
 #include "exif.h"
 
 namespace imaging::codecs {
@@ -342,6 +343,50 @@ std::vector<std::uint8_t> iccProfile(TIFF* tiff) {
   return std::vector<std::uint8_t>(profile, profile + length);
 }
 
+// The pages of the first page's upright size and pixel layout, one at a time.
+class TiffPages final : public FrameSource {
+ public:
+  TiffPages(Bytes bytes, FrameBudget budget) : file_{bytes}, tiff_(open(file_)), budget_(budget) {}
+
+  std::optional<Frame> next() override {
+    while (more_) {
+      std::optional<Frame> frame;
+      const bool first = pages_ == 0;
+      if (first || !isReducedImage(tiff_.get())) {
+        const Page page = describe(tiff_.get(), file_);
+        const Size upright = orientedSize(page.stored, page.orientation);
+        if (first) {
+          size_ = upright;
+          format_ = page.format;
+          header_.icc = iccProfile(tiff_.get());
+        }
+        if (upright == size_ && page.format == format_) {
+          const std::uint64_t held = budget_ == FrameBudget::wholeFile ? pages_ : 0;
+          checkDecodedBudget(held + 1, page.stored.width, page.stored.height, page.format, kFormat);
+          frame = readPage(tiff_.get(), file_, page);
+          if (!file_.damage.empty()) throw DecodeError("damaged TIFF: " + file_.damage);
+          ++pages_;
+        }
+      }
+      more_ = TIFFReadDirectory(tiff_.get()) == 1;
+      if (frame) return frame;
+    }
+    return std::nullopt;
+  }
+
+  Image header() const override { return header_; }
+
+ private:
+  MemoryFile file_;
+  std::unique_ptr<TIFF, TiffCloser> tiff_;
+  FrameBudget budget_;
+  Image header_;
+  Size size_;
+  PixelFormat format_ = PixelFormat::Rgb8;
+  std::uint64_t pages_ = 0;
+  bool more_ = true;
+};
+
 }  // namespace
 
 bool sniffTiff(Bytes bytes) {
@@ -352,28 +397,28 @@ bool sniffTiff(Bytes bytes) {
 // Every page of the first page's upright size and pixel layout is a frame; other pages
 // (thumbnails, previews, unrelated scans) are left out, since the frames of an image share both.
 std::optional<Image> decodeTiff(Bytes bytes) {
+  TiffPages pages(bytes, FrameBudget::wholeFile);
+  Image image = pages.header();
+  while (std::optional<Frame> page = pages.next()) image.frames.push_back(std::move(*page));
+  return image;
+}
+
+std::unique_ptr<FrameSource> tiffPages(Bytes bytes) {
+  return std::make_unique<TiffPages>(bytes, FrameBudget::oneFrame);
+}
+
+// The directories alone are read: each page's tags, none of its strips or tiles.
+std::optional<Extent> extentTiff(Bytes bytes) {
   MemoryFile file{bytes};
   const auto tiff = open(file);
-  Image image;
-  Size size;
-  PixelFormat format = PixelFormat::Rgb8;
-  do {
-    if (!image.frames.empty() && isReducedImage(tiff.get())) continue;
+  const Page first = describe(tiff.get(), file);
+  Extent extent{orientedSize(first.stored, first.orientation), 1};
+  while (TIFFReadDirectory(tiff.get()) == 1) {
+    if (isReducedImage(tiff.get())) continue;
     const Page page = describe(tiff.get(), file);
-    const Size upright = orientedSize(page.stored, page.orientation);
-    if (image.frames.empty()) {
-      size = upright;
-      format = page.format;
-      image.icc = iccProfile(tiff.get());
-    } else if (upright != size || page.format != format) {
-      continue;
-    }
-    checkDecodedBudget(image.frames.size() + 1, page.stored.width, page.stored.height, page.format, kFormat);
-    image.frames.push_back(readPage(tiff.get(), file, page));
-    if (!file.damage.empty()) throw DecodeError("damaged TIFF: " + file.damage);
-  } while (TIFFReadDirectory(tiff.get()) == 1);
-  if (image.frames.empty()) return std::nullopt;
-  return image;
+    if (orientedSize(page.stored, page.orientation) == extent.size && page.format == first.format) ++extent.frames;
+  }
+  return extent;
 }
 
 }  // namespace imaging::codecs

@@ -101,7 +101,10 @@ WebpReader::WebpReader(Bytes bytes) : bytes_(bytes) {
   exif_ = chunkPayload(demuxer.get(), "EXIF");
   dropExifPrefix(exif_);
   animated_ = (WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) != 0;
-  if (animated_) return;
+  if (animated_) {
+    frames_ = WebPDemuxGetI(demuxer.get(), WEBP_FF_FRAME_COUNT);
+    return;
+  }
   WebPBitstreamFeatures features;
   if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
     throw DecodeError("invalid WebP: unreadable header");
@@ -149,6 +152,11 @@ std::optional<Image> decodeWebp(Bytes bytes) {
   Image animation = frames.header();
   while (std::optional<Frame> frame = frames.next()) animation.frames.push_back(std::move(*frame));
   return animation;
+}
+
+std::optional<Extent> extentWebp(Bytes bytes) {
+  const WebpReader reader(bytes);
+  return Extent{orientedSize(reader.storedSize(), reader.orientation()), reader.frameCount()};
 }
 
 std::unique_ptr<FrameSource> webpFrames(Bytes bytes, FrameBudget budget) {

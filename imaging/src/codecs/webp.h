@@ -16,6 +16,7 @@ class WebpReader {
 
   bool isAnimated() const { return animated_; }
   Size storedSize() const { return stored_; }  // the canvas of an animation
+  std::uint64_t frameCount() const { return frames_; }  // 1 for a still picture
   int orientation() const;
   const std::vector<std::uint8_t>& exif() const { return exif_; }  // as stored, orientation tag included
   const std::vector<std::uint8_t>& icc() const { return icc_; }
@@ -28,6 +29,7 @@ class WebpReader {
   Bytes bytes_;
   Size stored_;
   bool animated_ = false;
+  std::uint64_t frames_ = 1;
   bool hasAlpha_ = false;
   std::vector<std::uint8_t> exif_;
   std::vector<std::uint8_t> icc_;
