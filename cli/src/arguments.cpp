@@ -30,10 +30,10 @@ constexpr HelpSection kSections[] = {
      "is quoted as ls quotes it ('a'$'\\n''b.jpg'). A path that is no regular file (a folder "
      "without -r, a FIFO, a device) gets a line of its own saying so, and is never opened."},
     {"Stopping",
-     "SIGINT (Ctrl-C) and, but on Windows, SIGTERM and SIGHUP let the files in hand finish and be "
-     "written, start no new "
-     "file and print every line; a second signal ends the tool at once. An output gets its name only "
-     "once it is complete, so none is left half written under it."},
+     "SIGINT (Ctrl-C) and, but on Windows, SIGTERM and SIGHUP let the still pictures in hand finish and "
+     "be written, stop an animation in hand at its next frame without writing it, start no new file and "
+     "print the line of every file up to the first not finished; a second signal ends the tool at once. "
+     "An output gets its name only once it is complete, so none is left half written under it."},
     {"Exit status",
      "0 when no file failed; 1 when any file failed, or a folder was given without -r or could not "
      "be read; 2 for a usage "
@@ -116,6 +116,7 @@ std::vector<OptionRow> makeOptionRows() {
                     return "";
                   }});
   for (const NumberField& number : kNumberFields) rows.push_back(numberRow(number));
+  rows.push_back(numberRow(kMaxPixelsField));
   const auto formatName = formatNameOf;
   const auto formatExtension = [](const OutputFormatName& row) { return std::string(row.extension); };
   const std::span<const OutputFormatName> formats = kOutputFormats;
@@ -173,7 +174,7 @@ std::vector<OptionRow> makeOptionRows() {
                            [](Options& options) { options.listSeparator = ListSeparator::nul; }));
   rows.push_back(switchRow("--dry-run", "-n",
                            "print what each file would become (its target size and output path) and write "
-                           "nothing",
+                           "nothing; sizes are read from the headers, no picture is decoded",
                            [](Options& options) { options.resize.writeMode = WriteMode::dryRun; }));
   rows.push_back(requestRow("--help", "-h", "print this help", Request::help));
   rows.push_back(requestRow("--version", "", "show the version", Request::version));

@@ -63,6 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
                   walkingFolders(EarlierOutputs::include)},
         ParseCase{"format, output folder, dry run", {"--format", "webp", "--output-dir=out", "-n", "a.jpg"},
                   withFiles({{.format = OutputFormat::webp, .outputFolder = {"out"}, .writeMode = WriteMode::dryRun}})},
+        ParseCase{"the pixel limit, raised", {"--max-pixels", "3000000000", "a.jpg"},
+                  withFiles({{.maxPixels = 3'000'000'000}})},
+        ParseCase{"the pixel limit, kept within its range", {"--max-pixels=0", "a.jpg"},
+                  withFiles({{.maxPixels = 1}})},
         ParseCase{"a list instead of files", {"--files-from", "-", "-0"},
                   {.filesFrom = "-", .listSeparator = ListSeparator::nul}},
         ParseCase{"a list beside files", {"a.jpg", "--files-from=list.txt"},
@@ -106,7 +110,10 @@ TEST(UsageTextTest, GivesEachNumberOptionItsRangeAndDefault) {
                            "  --height N     target height in pixels, 1-20000 (default 1080)\n",
                            "  --percent N    scale in percent, 1-400 (default 50)\n",
                            "  --quality N    JPEG quality, 40-100 (default 90); PNG, WebP and BMP stay\n"
-                           "                 lossless\n"})
+                           "                 lossless\n",
+                           "  --max-pixels N\n"
+                           "                 the most pixels a file's decoded frames may have together,\n"
+                           "                 1-1000000000000 (default 1000000000); every frame of an\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 

@@ -55,6 +55,23 @@ imaging::Image gradient(int width, int height) {
 }
 
 Bytes pngOf(int width, int height) { return imaging::encodePng(gradient(width, height)); }
+
+// An animated PNG: the gradient with one pixel changed in each frame after the first.
+Bytes apngOf(int width, int height, int frames) {
+  imaging::Image animation;
+  for (int frame = 0; frame < frames; ++frame) {
+    animation.frames.push_back(gradient(width, height).frames.front());
+    animation.frames.back().pixels[static_cast<std::size_t>(frame) * 3] ^= 0xff;
+    animation.frames.back().delayMs = 40;
+  }
+  return imaging::encodePng(animation);
+}
+
+// Sixteen bytes overwritten from `at` on.
+Bytes damagedAt(Bytes bytes, std::size_t at) {
+  std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), 16, std::uint8_t{0xA5});
+  return bytes;
+}
 Bytes jpegOf(int width, int height) { return imaging::encodeJpeg(gradient(width, height), 90); }
 
 bool startsWith(const Bytes& bytes, std::initializer_list<std::uint8_t> prefix) {
@@ -610,6 +627,87 @@ TEST(ResizeTest, AStopRequestedBeforeTheRunProcessesNothing) {
       ResizeOps::resize({"/nonexistent/a.png"}, {ResizeMode::width, 40, 1080, 50, 90}, {stop.get_token(), {}, {}})
           .get();
   EXPECT_TRUE(outcomes.empty());
+}
+
+// Headers that promise a picture whose data is damaged: a dry run reads only the headers, so it
+// plans the file at the size they declare, where a real run fails on the data.
+TEST(ResizeOneTest, ADryRunTakesTheSizeFromTheHeadersAndDecodesNothing) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  const Bytes still = pngOf(400, 300);
+  const Bytes animation = apngOf(400, 300, 3);
+  const Bytes jpeg = jpegOf(400, 300);
+  const Case cases[] = {
+      {"still.png", damagedAt(still, still.size() / 2)},
+      {"animated.png", damagedAt(animation, animation.size() / 2)},
+      {"cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    writeBytes(folder / c.name, c.bytes);
+    ResizeOptions options{ResizeMode::width, 200, 0, 0, 90};
+    options.writeMode = WriteMode::dryRun;
+    const ResizeOutcome planned = ResizeOps::_resizeOne(utf8(folder / c.name), options);
+    EXPECT_EQ(planned.kind, OutcomeKind::resized) << planned.message;
+    EXPECT_EQ(Dims(planned.oldWidth, planned.oldHeight), Dims(400, 300));
+    EXPECT_EQ(Dims(planned.newWidth, planned.newHeight), Dims(200, 150));
+
+    options.writeMode = WriteMode::write;
+    EXPECT_EQ(ResizeOps::_resizeOne(utf8(folder / c.name), options).kind, OutcomeKind::failed);
+    EXPECT_EQ(entriesOf(folder.path()), std::set<std::string>{c.name});
+  }
+}
+
+// 20 frames of 64 x 64 are 81 920 pixels; an output of one picture counts the first frame alone.
+TEST(ResizeOneTest, RefusesAFileWhoseFramesPassThePixelLimitAndSaysWhatRaisesIt) {
+  TempDir folder;
+  writeBytes(folder / "a.png", apngOf(64, 64, 20));
+  const std::string path = utf8(folder / "a.png");
+  const auto run = [&](std::int64_t maxPixels, std::optional<OutputFormat> format, WriteMode writeMode) {
+    ResizeOptions options{ResizeMode::width, 32, 0, 0, 90};
+    options.maxPixels = maxPixels;
+    options.format = format;
+    options.writeMode = writeMode;
+    return ResizeOps::_resizeOne(path, options);
+  };
+  const std::string refused =
+      "too large: 20 frames of 64\u00d764 = 81920 pixels, over the limit of 80000 pixels; --max-pixels raises it";
+  for (const WriteMode writeMode : {WriteMode::dryRun, WriteMode::write}) {
+    SCOPED_TRACE(writeMode == WriteMode::dryRun ? "dry run" : "run");
+    const ResizeOutcome over = run(80000, std::nullopt, writeMode);
+    EXPECT_EQ(over.kind, OutcomeKind::failed);
+    EXPECT_EQ(over.message, refused);
+    EXPECT_TRUE(run(90000, std::nullopt, writeMode).resized());
+    EXPECT_TRUE(run(80000, OutputFormat::jpeg, writeMode).resized());
+  }
+  EXPECT_EQ(ResizeOptions{}.maxPixels, 1'000'000'000);
+}
+
+// A stop reaches an animation between its frames: it is given up and not written, and the run ends
+// before it as before a file that never started; the still picture before it was finished.
+TEST(ResizeTest, AStopGivesUpAnAnimationInHandBetweenItsFrames) {
+  TempDir folder;
+  writeBytes(folder / "a.png", pngOf(80, 60));
+  writeBytes(folder / "b.png", apngOf(400, 300, 30));
+  writeBytes(folder / "c.png", pngOf(80, 60));
+  const std::vector<std::string> files = {utf8(folder / "a.png"), utf8(folder / "b.png"), utf8(folder / "c.png")};
+  std::stop_source stop;
+  RunControl control{.stop = stop.get_token(),
+                     .onFileStart =
+                         [&](std::size_t index, std::size_t, const std::string&) {
+                           if (index == 1) stop.request_stop();
+                         },
+                     .onFileDone = {}};
+
+  const std::vector<ResizeOutcome> outcomes =
+      ResizeOps::resize(files, {ResizeMode::width, 40, 0, 0, 90}, std::move(control)).get();
+
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_TRUE(outcomes[0].resized());
+  EXPECT_EQ(entriesOf(folder.path()), (std::set<std::string>{"a.png", "b.png", "c.png", "a_40x30.png"}));
 }
 
 }  // namespace

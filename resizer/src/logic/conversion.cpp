@@ -187,7 +187,7 @@ std::function<imaging::Size(imaging::Size)> targetChooser(const ResizeOptions& o
   };
 }
 
-PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options) {
+PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options, const std::stop_token& stop) {
   const std::string& path = run.path;
   PreparedFile prepared;
   ResizeOutcome& outcome = prepared.outcome;
@@ -212,12 +212,19 @@ PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options) {
   // A file kept at its size is copied as it is, unless a format is asked for or its name gives
   // none to keep.
   const bool encodedAtItsSize = !dryRun && writtenAtItsSize && (options.format || extension.empty());
-  // A dry run needs the sizes only: it plans the target and lets nothing be resampled or encoded.
+  const imaging::EncodeOptions encoding{encoderFor(options, extension), jpegScale(options.jpgQuality)};
+  const imaging::Bounds bounds{static_cast<std::uint64_t>(std::max<std::int64_t>(options.maxPixels, 0)), stop};
   imaging::Size target;
-  std::optional<imaging::Converted> converted =
-      imaging::convert(file, targetChooser(options, dryRun, target),
-                       {encoderFor(options, extension), jpegScale(options.jpgQuality)},
-                       encodedAtItsSize ? imaging::SameSize::encode : imaging::SameSize::skip);
+  const auto chooseTarget = targetChooser(options, dryRun, target);
+  std::optional<imaging::Converted> converted;
+  if (dryRun) {
+    // A dry run needs the sizes only, which the headers tell: no pixel is decoded.
+    if (const std::optional<imaging::Size> source = imaging::measure(file, encoding.format, bounds))
+      converted = imaging::Converted{*source, chooseTarget(*source), {}};
+  } else {
+    converted = imaging::convert(file, chooseTarget, encoding,
+                                 encodedAtItsSize ? imaging::SameSize::encode : imaging::SameSize::skip, bounds);
+  }
   outcome.oldBytes = oldBytes;
   if (!converted) {
     outcome.kind = OutcomeKind::unsupported;
@@ -257,6 +264,8 @@ ResizeOutcome failedOutcome(const std::string& path, const std::exception_ptr& f
     std::rethrow_exception(failure);
   } catch (const std::bad_alloc&) {
     outcome.message = "not enough memory";
+  } catch (const imaging::TooLarge& error) {
+    outcome.message = std::string(error.what()) + "; --max-pixels raises it";
   } catch (const std::exception& error) {
     outcome.message = error.what();
   } catch (...) {
@@ -265,10 +274,13 @@ ResizeOutcome failedOutcome(const std::string& path, const std::exception_ptr& f
   return outcome;
 }
 
-// Never throws: a failure is the file's outcome.
-PreparedFile preparedOrFailed(const RunInput& input, const ResizeOptions& options) {
+// Never throws: a failure is the file's outcome. Nothing for a file given up on a stop request.
+std::optional<PreparedFile> preparedOrFailed(const RunInput& input, const ResizeOptions& options,
+                                             const std::stop_token& stop = {}) {
   try {
-    return prepareFile(input, options);
+    return prepareFile(input, options, stop);
+  } catch (const imaging::Cancelled&) {
+    return std::nullopt;
   } catch (...) {
     PreparedFile failed;
     failed.outcome = failedOutcome(input.path, std::current_exception());
@@ -389,6 +401,7 @@ class Pipeline {
     std::optional<std::uint64_t> cost = std::nullopt;  // once its thread has judged it
     std::optional<PreparedFile> prepared = std::nullopt;
     std::uint64_t held = 0;  // of its cost, what its output holds until it is written
+    bool abandoned = false;  // an animation given up between its frames at a stop request
   };
 
   Slot& slot(std::size_t index) { return taken_[index - firstTaken_]; }
@@ -428,11 +441,18 @@ class Pipeline {
         if (control_.onFileStart) control_.onFileStart(*index, count_, taken.input.path);
         changed_.notify_all();
         lock.unlock();
-        PreparedFile prepared = preparedOrFailed(taken.input, options_);
+        std::optional<PreparedFile> prepared = preparedOrFailed(taken.input, options_, control_.stop);
         lock.lock();
         converting_.erase(*index);
+        if (!prepared) {
+          // Given up at the stop: named as a file that never started, so the naming ends before it.
+          inFlight_ -= cost;
+          taken.abandoned = true;
+          changed_.notify_all();
+          continue;
+        }
         // The output stays until it is written, on the naming thread.
-        taken.held = std::min<std::uint64_t>(cost, prepared.output ? prepared.output->size() : 0);
+        taken.held = std::min<std::uint64_t>(cost, prepared->output ? prepared->output->size() : 0);
         inFlight_ -= cost - taken.held;
         taken.prepared = std::move(prepared);
         changed_.notify_all();
@@ -477,7 +497,8 @@ class Pipeline {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] {
           if (taken_.empty()) return inputsOver_ || closed();
-          return taken_.front().prepared.has_value() || (closed() && !taken_.front().started);
+          return taken_.front().prepared.has_value() || taken_.front().abandoned ||
+                 (closed() && !taken_.front().started);
         });
         if (taken_.empty() || !taken_.front().prepared) break;
         prepared = std::move(*taken_.front().prepared);
@@ -661,7 +682,7 @@ mornel::Future<std::size_t> ResizeOps::resizeStream(InputSource inputs, ResizeOp
 
 ResizeOutcome ResizeOps::_resizeOne(const std::string& path, const ResizeOptions& options) {
   PlannedNames planned;
-  return finishFile(preparedOrFailed(RunInput{.path = path}, options), planned);
+  return finishFile(*preparedOrFailed(RunInput{.path = path}, options), planned);
 }
 
 std::string ResizeOps::_outputPath(const std::string& path, std::int64_t width, std::int64_t height,

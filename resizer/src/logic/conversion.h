@@ -47,7 +47,9 @@ using OutcomeSink = std::function<void(const ResizeOutcome&)>;
 // How a caller watches and stops a run. The callbacks are called one at a time, from the run's own
 // threads, which drop them before they complete the run's future.
 struct RunControl {
-  std::stop_token stop;  // checked before each file starts
+  // Checked before each file starts, and between the frames of an animation in hand, which is then
+  // given up: a still picture in hand is finished, an animation stops within a frame.
+  std::stop_token stop;
   // `count` is the number of inputs, 0 when they come from a source.
   std::function<void(std::size_t index, std::size_t count, const std::string& path)> onFileStart;
   std::function<void(std::size_t finished, std::size_t count)> onFileDone;  // after each file's outcome
@@ -57,8 +59,8 @@ class ResizeOps {
  public:
   // Runs the batch on background threads with copies of its inputs, several files at once; completes
   // with one outcome per path, in order. A run stopped early completes with the outcomes of the files
-  // up to the first it did not start, every one finished; a later file that had started early is
-  // finished too, but not written. The run owns everything it uses; once the future is complete it
+  // up to the first it did not start or gave up, every one finished; a later file that had started
+  // early is finished too, but not written. The run owns everything it uses; once the future is complete it
   // touches nothing of the caller's. So an owner that closes during a run requests stop, waits for
   // the future (the files in hand are finished first) and may then exit.
   static mornel::Future<std::vector<ResizeOutcome>> resize(std::vector<std::string> files,

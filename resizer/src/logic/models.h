@@ -66,6 +66,7 @@ struct ResizeOptions {
   std::optional<OutputFormat> format = std::nullopt;
   OutputFolder outputFolder = {};
   WriteMode writeMode = WriteMode::write;
+  std::int64_t maxPixels = kMaxPixelsOption.limit.fallback;
   friend bool operator==(const ResizeOptions&, const ResizeOptions&) = default;
 };
 
@@ -80,6 +81,8 @@ inline constexpr NumberField kPercentField{&ResizeOptions::percent, kPercentOpti
 inline constexpr NumberField kQualityField{&ResizeOptions::jpgQuality, kQualityOption};
 inline constexpr std::array<NumberField, 4> kNumberFields = {kWidthField, kHeightField, kPercentField,
                                                              kQualityField};
+// Not stored with the settings above: the desktop program always takes its default.
+inline constexpr NumberField kMaxPixelsField{&ResizeOptions::maxPixels, kMaxPixelsOption};
 
 // What became of one input file.
 enum class OutcomeKind {

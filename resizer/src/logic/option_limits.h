@@ -32,6 +32,20 @@ inline constexpr NumberOptionSpec kPercentOption{
 inline constexpr NumberOptionSpec kQualityOption{
     "resize.quality", "--quality", "JPEG quality", "; PNG, WebP and BMP stay lossless", {40, 100, 90}};
 
+// The most pixels the decoded frames of one file may have together, each frame of an animation
+// counted at its full size. A billion is the round figure above the longest animations people make
+// (400 frames of 1920x1080 are 829 million) and any single frame (the decoders stop at 268 million),
+// while a 0.2 MB GIF of 20 frames of 8192x8192 (1.34 billion), which took 25 s of CPU time and a
+// gigabyte to convert, is refused from its headers. It has no settings key: the desktop program
+// keeps it, and only the command line sets another.
+inline constexpr NumberOptionSpec kMaxPixelsOption{
+    "",
+    "--max-pixels",
+    "the most pixels a file's decoded frames may have together",
+    "; every frame of an animation counts in full, only the first when the output keeps one picture, "
+    "and a file over the limit fails from its headers before anything is decoded",
+    {1, 1'000'000'000'000, 1'000'000'000}};
+
 // The most paths the list holds. Its stored form must also fit the settings file (its cap less
 // 1 MiB): 100 000 paths of 200 bytes take about 21 MB there, so only far longer paths, or paths
 // full of quotes and backslashes (escaped twice), meet that bound first.
