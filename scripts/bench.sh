@@ -6,18 +6,25 @@
 #   C     10 of them written as PNG by our encoder, to width 1920 as PNG
 #   heic  all of them written as HEIC at quality 90 by our encoder, to width 1920 as JPEG
 #   anim  a 400-frame 1920x1080 GIF made by bench/make_animation, halved (ours alone: its memory)
+#   photoanim  a 400-frame 1920x1080 GIF made with Pillow from the first photo (a panel of it moving
+#         over it), halved
+#   huge  20 frames of 8192x8192 in a GIF of 0.2 MB (bench/make_animation), halved: over the pixel
+#         limit, so refused from its headers
 # Each tool runs once per round, the tools of a workload in turn, for --repeat rounds; it prints
 # every tool's median wall time, CPU time and peak RSS, the median of our per-round ratios to each,
 # the PSNR of our resampling against Pillow's BICUBIC of the fully decoded photo on A and B, and
 # the resampler micro-benchmark, and draws the wall times and peak memory of A, B and C as a chart.
 # Usage: scripts/bench.sh [--quick] [--only LIST] [--photos N] [--repeat N] [--build FOLDER] [--chart FILE]
+#                        [--baseline CLI]
 #   --quick         skips the slow ImageMagick and GraphicsMagick runs
-#   --only LIST     the workloads to run, comma-separated (A,B,C,heic,anim); all by default
+#   --only LIST     the workloads to run, comma-separated (A,B,C,heic,anim,photoanim,huge); all by default
 #   --photos N      N of the photos, spread evenly over the corpus, for a shorter run
 #   --repeat N      rounds per workload (3 by default); ratios are the median of the rounds'
 #   --build FOLDER  an already configured build with PHOTO_SCALER_BENCH=ON (such as build/release)
 #                   instead of configuring build/bench
 #   --chart FILE    where the chart goes (docs/benchmarks.png by default); drawn when A, B and C ran
+#   --baseline CLI  another build of photo_scaler_cli (an earlier commit's) run beside ours on the
+#                   animation workloads, for figures before and after a change
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,15 +32,16 @@ usage() {
   sed -n 's/^# \{0,1\}//; /^Usage:/,/^set /p' "$0" | sed '$d' >&2
   exit 2
 }
-quick=0 only="A,B,C,heic,anim" photos=0 repeat=3 build="" chart=docs/benchmarks.png
+quick=0 only="A,B,C,heic,anim,photoanim,huge" photos=0 repeat=3 build="" chart=docs/benchmarks.png baseline=""
 while [[ $# -gt 0 ]]; do
   case $1 in
     --quick) quick=1 ;;
-    --only) [[ "${2:-}" =~ ^(A|B|C|heic|anim)(,(A|B|C|heic|anim))*$ ]] || usage; only=$2; shift ;;
+    --only) [[ "${2:-}" =~ ^(A|B|C|heic|anim|photoanim|huge)(,(A|B|C|heic|anim|photoanim|huge))*$ ]] || usage; only=$2; shift ;;
     --photos) [[ "${2:-}" =~ ^[1-9][0-9]*$ ]] || usage; photos=$2; shift ;;
     --repeat) [[ "${2:-}" =~ ^[1-9][0-9]*$ ]] || usage; repeat=$2; shift ;;
     --build) [[ -n "${2:-}" ]] || usage; build=$2; shift ;;
     --chart) [[ -n "${2:-}" ]] || usage; chart=$2; shift ;;
+    --baseline) [[ -x "${2:-}" ]] || usage; baseline=$2; shift ;;
     *) usage ;;
   esac
   shift
@@ -46,7 +54,7 @@ if [[ -z "$build" ]]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPHOTO_SCALER_BENCH=ON -DPHOTO_SCALER_TESTS=OFF >/dev/null
 fi
 targets=(convert_files resample_bench photo_scaler_cli)
-wanted anim && targets+=(make_animation)
+{ wanted anim || wanted huge; } && targets+=(make_animation)
 cmake --build "$build" --target "${targets[@]}"
 cli=$build/cli/photo_scaler_cli
 convert_files=$build/bench/convert_files
@@ -194,14 +202,52 @@ if wanted heic; then
   measure heic "$work"/heic/*.heic
 fi
 
+# halving_tools: ours, and the baseline beside it when there is one. A file refused (exit status 1)
+# is an outcome like any other here.
+halving_tools() {
+  tool "photo_scaler_cli" "$cli --mode percent --percent 50 --output-dir \"\$out\" \"\$@\" || [[ \$? -eq 1 ]]"
+  if [[ -n "$baseline" ]]; then
+    tool "baseline photo_scaler_cli" "$baseline --mode percent --percent 50 --output-dir \"\$out\" \"\$@\" || [[ \$? -eq 1 ]]"
+  fi
+}
+
 if wanted anim; then
   "$build/bench/make_animation" --frames 400 --width 1920 --height 1080 "$work/long.gif"
   echo "  anim: $(du -k "$work/long.gif" | cut -f1) KB, 400 frames of 1920x1080"
-  tool "photo_scaler_cli" "$cli --mode percent --percent 50 --output-dir \"\$out\" \"\$@\""
+  halving_tools
   measure anim "$work/long.gif"
   "$python" -c 'import sys; from PIL import Image
 im = Image.open(sys.argv[1]); print("        output: %dx%d, %d frames" % (im.width, im.height, getattr(im, "n_frames", 1)))' \
     "$work"/out/anim/0/*
+fi
+
+if wanted photoanim; then
+  # Each frame is the photo with a 480x270 panel of it, mirrored, at another place: frames after the
+  # first store the area that changed, as a real animation made from a photo does.
+  "$python" - "${photos_used[0]}" "$work/photo.gif" <<'PY'
+import sys
+from PIL import Image
+base = Image.open(sys.argv[1]).convert("RGB").resize((1920, 1280), Image.LANCZOS).crop((0, 100, 1920, 1180))
+palette = base.quantize(colors=255)
+frames = []
+for i in range(400):
+    x, y = i * 37 % (1920 - 480), i * 23 % (1080 - 270)
+    frame = base.copy()
+    frame.paste(base.crop((1440 - x, 810 - y, 1920 - x, 1080 - y)).transpose(Image.FLIP_LEFT_RIGHT), (x, y))
+    frames.append(frame.quantize(palette=palette, dither=Image.Dither.NONE))
+frames[0].save(sys.argv[2], save_all=True, append_images=frames[1:], duration=40, loop=0, optimize=False)
+PY
+  echo "  photoanim: $(du -m "$work/photo.gif" | cut -f1) MB, 400 frames of 1920x1080 from $(basename "${photos_used[0]}")"
+  halving_tools
+  measure photoanim "$work/photo.gif"
+fi
+
+if wanted huge; then
+  "$build/bench/make_animation" --frames 20 --width 8192 --height 8192 "$work/huge.gif"
+  echo "  huge: $(du -k "$work/huge.gif" | cut -f1) KB, 20 frames of 8192x8192"
+  halving_tools
+  measure huge "$work/huge.gif"
+  echo "        ours says: $("$cli" --dry-run --mode percent --percent 50 "$work/huge.gif" 2>/dev/null || true)"
 fi
 
 echo
@@ -223,6 +269,8 @@ titles = {
     "C": "C: 10 of them as PNG to width 1920, PNG",
     "heic": "HEIC: the photos as HEIC to width 1920 as JPEG",
     "anim": "Animation: a 400-frame 1920x1080 GIF halved (target: peak RSS under 200 MB)",
+    "photoanim": "Animation from a photo: a 400-frame 1920x1080 GIF halved (target: as before the pixel limit)",
+    "huge": "20 frames of 8192x8192 in a 0.2 MB GIF halved (target: refused in under a second)",
 }
 targets = {"A": (0.6, 0.5), "B": (0.6, 0.5), "C": (0.8, 1.0), "heic": (0.8, 0.5)}
 ours = "photo_scaler_cli"
