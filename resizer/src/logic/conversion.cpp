@@ -176,14 +176,13 @@ struct PreparedFile {
   std::optional<std::vector<std::uint8_t>> output;  // what is written there; nothing in a dry run
 };
 
-std::function<imaging::Size(imaging::Size)> targetChooser(const ResizeOptions& options, bool dryRun,
-                                                         imaging::Size& target) {
-  return [&options, dryRun, &target](imaging::Size source) {
+std::function<imaging::Size(imaging::Size)> targetChooser(const ResizeOptions& options, imaging::Size& target) {
+  return [&options, &target](imaging::Size source) {
     const auto [targetWidth, targetHeight] =
         targetDims(source.width, source.height, options.mode, options.width, options.height, options.percent);
     target = targetWidth == source.width && targetHeight == source.height ? source
                                                                           : checkedTarget(targetWidth, targetHeight);
-    return dryRun ? source : target;
+    return target;
   };
 }
 
@@ -215,7 +214,7 @@ PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options, cons
   const imaging::EncodeOptions encoding{encoderFor(options, extension), jpegScale(options.jpgQuality)};
   const imaging::Bounds bounds{static_cast<std::uint64_t>(std::max<std::int64_t>(options.maxPixels, 0)), stop};
   imaging::Size target;
-  const auto chooseTarget = targetChooser(options, dryRun, target);
+  const auto chooseTarget = targetChooser(options, target);
   std::optional<imaging::Converted> converted;
   if (dryRun) {
     // A dry run needs the sizes only, which the headers tell: no pixel is decoded.
@@ -326,8 +325,10 @@ std::uint64_t memoryCostOf(const std::string& path, const ResizeOptions& options
   } catch (...) {
     return 0;
   }
+  // A dry run reads headers, and holds no more than the file's bytes.
+  if (options.writeMode == WriteMode::dryRun) return fileBytes;
   imaging::Size target;
-  const auto chooseTarget = targetChooser(options, options.writeMode == WriteMode::dryRun, target);
+  const auto chooseTarget = targetChooser(options, target);
   const imaging::EncodeOptions encoding{encoderFor(options, mornel::asciiLower(extensionOf(path))), 90};
   std::vector<std::uint8_t> head;
   for (std::size_t headBytes = kHeadBytes; headBytes <= kLongestHeadBytes; headBytes *= 4) {
