@@ -60,9 +60,9 @@ class ResizeOps {
   // Runs the batch on background threads with copies of its inputs, several files at once; completes
   // with one outcome per path, in order. A run stopped early completes with the outcomes of the files
   // up to the first it did not start or gave up, every one finished; a later file that had started
-  // early is finished too, but not written. The run owns everything it uses; once the future is complete it
-  // touches nothing of the caller's. So an owner that closes during a run requests stop, waits for
-  // the future (the files in hand are finished first) and may then exit.
+  // early is finished too, but not written. The run owns everything it uses; once the future is
+  // complete it touches nothing of the caller's. So an owner that closes during a run requests stop,
+  // waits for the future (the still pictures in hand are finished first) and may then exit.
   static mornel::Future<std::vector<ResizeOutcome>> resize(std::vector<std::string> files,
                                                            ResizeOptions options, RunControl control = {});
 

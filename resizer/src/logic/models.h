@@ -66,6 +66,7 @@ struct ResizeOptions {
   std::optional<OutputFormat> format = std::nullopt;
   OutputFolder outputFolder = {};
   WriteMode writeMode = WriteMode::write;
+  // The most pixels of the frames one file decodes, judged from its headers; over it, the file fails.
   std::int64_t maxPixels = kMaxPixelsOption.limit.fallback;
   friend bool operator==(const ResizeOptions&, const ResizeOptions&) = default;
 };

@@ -30,7 +30,8 @@ struct AddedFiles {
 class ResizerController : public mornel::Notifier<ResizerState> {
  public:
   ResizerController();
-  // Stops a run in progress after its current file and waits for it, so no worker outlives us.
+  // Stops a run in progress (a still picture in hand is finished, an animation given up at its next
+  // frame) and waits for it, so no worker outlives us.
   ~ResizerController() override;
 
   ResizerState build() override;
