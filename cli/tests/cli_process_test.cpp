@@ -274,6 +274,31 @@ TEST(ListStream, AStopEndsTheRunWhileTheListIsIdle) {
   EXPECT_EQ(child.errors(), "photo_scaler_cli: 1 resized, 0 kept, 0 failed; stopped after 1 of 1 and the rest of the list\n");
 }
 
+// Started under nohup, which leaves SIGHUP ignored, a run outlives the terminal it was started in.
+TEST(ListStream, AnIgnoredHangupStaysIgnored) {
+  TempDir folder;
+  testing_support::writeBytes(folder / "a.png", pngOf(40, 30));
+  testing_support::writeBytes(folder / "b.png", pngOf(60, 30));
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  ::sigaction(SIGHUP, &ignore, &previous);
+  Child child(folder.path(), {"--width", "20", "--files-from", "-"});
+  ::sigaction(SIGHUP, &previous, nullptr);
+  child.write("a.png\n");
+  ASSERT_TRUE(child.line(60s));
+  child.signal(SIGHUP);
+  // Time for a handler, had there been one, to stop the run before the next path comes.
+  std::this_thread::sleep_for(200ms);
+  child.write("b.png\n");
+  child.closeInput();
+  EXPECT_TRUE(child.line(20s));
+  const int status = child.finish(60s);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(child.errors(), "photo_scaler_cli: 2 resized, 0 kept, 0 failed\n");
+}
+
 // What each path that is no photo to read gets, in the system's words where it has them. A FIFO is
 // never opened: the run would wait for a writer.
 TEST(Messages, SayWhatThePathIs) {
