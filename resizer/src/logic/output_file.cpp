@@ -1,5 +1,7 @@
 #include "logic/output_file.h"
 
+#include <cstdlib>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -43,6 +45,10 @@ fs::path writeTemporary(const fs::path& folder, std::span<const std::uint8_t> by
   throw std::runtime_error("cannot find a free temporary name in " + utf8FromPath(folder));
 }
 
+// Tests set PHOTO_SCALER_NO_UNNAMED_FILES to have every output written as on a file system without
+// unnamed files (NFS): through a hidden temporary file.
+bool unnamedFilesWanted() { return std::getenv("PHOTO_SCALER_NO_UNNAMED_FILES") == nullptr; }
+
 }  // namespace
 
 std::string fileNameOf(const std::string& path) { return utf8FromPath(pathFromUtf8(path).filename()); }
@@ -77,7 +83,10 @@ fs::perms outputPermissions(const fs::path& original) {
 
 fs::path writeUnderFreeName(std::span<const std::uint8_t> bytes, const std::function<fs::path(int)>& nameFor,
                             int first, fs::perms permissions) {
-  const fs::path temporary = writeTemporary(nameFor(first).parent_path(), bytes, permissions);
+  const fs::path folder = nameFor(first).parent_path();
+  if (unnamedFilesWanted())
+    if (auto name = mornel::writeUnnamedThenLink(folder, bytes, permissions, nameFor, first)) return *name;
+  const fs::path temporary = writeTemporary(folder, bytes, permissions);
   try {
     // The rename is the only test that counts: a name taken after it was planned is skipped here.
     for (int number = first;; ++number) {
