@@ -33,7 +33,10 @@ constexpr HelpSection kSections[] = {
      "SIGINT (Ctrl-C) and, but on Windows, SIGTERM and SIGHUP let the files in hand finish and be "
      "written, start no new "
      "file and print every line; a second signal ends the tool at once. An output gets its name only "
-     "once it is complete, so none is left half written under it."},
+     "once it is complete, so none is left half written under it. On Linux it has no name at all "
+     "until then, so even SIGKILL or a power cut leaves nothing behind; where the file system cannot "
+     "hold such files (NFS), it is written as a hidden .photo_scaler-HOST-...tmp file, which the next "
+     "run that writes into its folder removes once the process that made it has surely ended."},
     {"Exit status",
      "0 when no file failed; 1 when any file failed, or a folder was given without -r or could not "
      "be read; 2 for a usage "

@@ -165,8 +165,13 @@ imaging::Size checkedTarget(std::int64_t width, std::int64_t height) {
   return {static_cast<int>(width), static_cast<int>(height)};
 }
 
-// The names a dry run has handed out so far: the run it stands for would have written them.
-using PlannedNames = std::set<fs::path>;
+// What a run keeps track of while it names its outputs.
+struct RunNames {
+  // The names a dry run has handed out so far: the run it stands for would have written them.
+  std::set<fs::path> planned;
+  // The folders written into, whose orphaned temporary files have been removed: once a run will do.
+  std::set<fs::path> tidied;
+};
 
 // A file taken as far as it goes without knowing the names the files before it get.
 struct PreparedFile {
@@ -278,18 +283,19 @@ PreparedFile preparedOrFailed(const RunInput& input, const ResizeOptions& option
 
 // Writes the output under the first free name after those handed out before it. Never throws: a
 // failure is the file's outcome.
-ResizeOutcome finishFile(PreparedFile prepared, PlannedNames& planned) {
+ResizeOutcome finishFile(PreparedFile prepared, RunNames& names) {
   ResizeOutcome& outcome = prepared.outcome;
   if (!prepared.nameFor) return outcome;
   try {
     const auto& nameFor = prepared.nameFor;
     if (prepared.output) {
+      if (names.tidied.insert(prepared.folder).second) removeOrphanedTemporaries(prepared.folder);
       outcome.outputPath = utf8FromPath(writeUnderFreeName(*prepared.output, nameFor, firstFreeNumber(nameFor),
                                                            outputPermissions(pathFromUtf8(outcome.path))));
     } else {
       int number = firstFreeNumber(nameFor);
-      while (planned.contains(nameFor(number))) number = firstFreeNumber(nameFor, number + 1);
-      outcome.outputPath = utf8FromPath(*planned.insert(nameFor(number)).first);
+      while (names.planned.contains(nameFor(number))) number = firstFreeNumber(nameFor, number + 1);
+      outcome.outputPath = utf8FromPath(*names.planned.insert(nameFor(number)).first);
     }
     return outcome;
   } catch (...) {
@@ -468,7 +474,7 @@ class Pipeline {
   }
 
   std::size_t nameInOrder() {
-    PlannedNames planned;
+    RunNames names;
     std::size_t named = 0;
     for (;;) {
       PreparedFile prepared;
@@ -483,7 +489,7 @@ class Pipeline {
         prepared = std::move(*taken_.front().prepared);
         held = taken_.front().held;
       }
-      const ResizeOutcome outcome = finishFile(std::move(prepared), planned);
+      const ResizeOutcome outcome = finishFile(std::move(prepared), names);
       std::lock_guard lock(mutex_);
       taken_.pop_front();
       ++firstTaken_;
@@ -660,8 +666,8 @@ mornel::Future<std::size_t> ResizeOps::resizeStream(InputSource inputs, ResizeOp
 }
 
 ResizeOutcome ResizeOps::_resizeOne(const std::string& path, const ResizeOptions& options) {
-  PlannedNames planned;
-  return finishFile(preparedOrFailed(RunInput{.path = path}, options), planned);
+  RunNames names;
+  return finishFile(preparedOrFailed(RunInput{.path = path}, options), names);
 }
 
 std::string ResizeOps::_outputPath(const std::string& path, std::int64_t width, std::int64_t height,
