@@ -134,10 +134,11 @@ std::string jsonLine(const ResizeOutcome& outcome, WriteMode writeMode) {
       {"newWidth", outcome.newWidth},
       {"newHeight", outcome.newHeight},
       {"unchanged", outcome.kind == OutcomeKind::unchanged},
+      {"skipped", outcome.kind == OutcomeKind::skipped},
       {"error", optionalText(outcome.error())},
       {"output", optionalText(outcome.outputPath)},
   };
-  if (writeMode == WriteMode::dryRun && outcome.resized()) line["newBytes"] = nullptr;
+  if (writeMode == WriteMode::dryRun && outcome.outputPath) line["newBytes"] = nullptr;
   if (!isUtf8(outcome.path)) line["pathHex"] = hexOf(outcome.path);
   if (outcome.outputPath && !isUtf8(*outcome.outputPath)) line["outputHex"] = hexOf(*outcome.outputPath);
   // File names need not be UTF-8; such bytes become U+FFFD rather than ending the run.

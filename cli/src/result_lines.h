@@ -23,8 +23,9 @@ std::string escapedName(std::string_view text);
 std::string textLine(const ResizeOutcome& outcome, WriteMode writeMode = WriteMode::write,
                      NameStyle names = NameStyle::raw);
 
-// One JSON object with the outcome's fields and "output", the written path or null; in a dry run
-// "output" is the path that would be written and "newBytes" is null. A path that is not valid UTF-8
+// One JSON object with the outcome's fields and "output", the written path (or with "skipped", the
+// output found) or null; in a dry run "output" is the path that would be written (or found) and
+// "newBytes" is null. A path that is not valid UTF-8
 // shows its invalid bytes as U+FFFD and comes with "pathHex" (and "outputHex"), its bytes in hex.
 std::string jsonLine(const ResizeOutcome& outcome, WriteMode writeMode = WriteMode::write);
 

@@ -63,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                   walkingFolders(EarlierOutputs::include)},
         ParseCase{"format, output folder, dry run", {"--format", "webp", "--output-dir=out", "-n", "a.jpg"},
                   withFiles({{.format = OutputFormat::webp, .outputFolder = {"out"}, .writeMode = WriteMode::dryRun}})},
+        ParseCase{"resuming", {"--skip-existing", "a.jpg"}, withFiles({.resize = {.skipExisting = true}})},
         ParseCase{"a list instead of files", {"--files-from", "-", "-0"},
                   {.filesFrom = "-", .listSeparator = ListSeparator::nul}},
         ParseCase{"a list beside files", {"a.jpg", "--files-from=list.txt"},

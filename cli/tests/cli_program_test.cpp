@@ -224,6 +224,75 @@ TEST_F(CliProgram, FilesNamedGoStraightIntoTheOutputFolder) {
   EXPECT_TRUE(fs::exists(at("out/new/x_10x10 (2).png")));
 }
 
+// A run cut short is resumed with --skip-existing: only what is missing is written, an output
+// deleted under its own name, and one whose name holds something else (emptied by a full disk, or a
+// picture of another size, which is not ours to overwrite) beside it with a counter. A dry run says
+// so beforehand; without the flag every file is written again.
+TEST_F(CliProgram, SkipExistingWritesOnlyWhatIsMissing) {
+  write("pics/a.png", pngOf(40, 40));
+  write("pics/b.jpg", jpegOf(60, 30));
+  write("pics/d.gif", animatedGif(40, 8, 3));  // a format whose size only decoding tells
+  write("pics/e.png", pngOf(20, 60));
+  write("pics/sub/c.png", pngOf(80, 20));
+  const std::vector<std::string> options = {"--json",       "--width", "20", "--format", "webp",
+                                            "--output-dir", "out",     "-r", "pics"};
+  const Ran first = run(options);
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_TRUE(fs::remove(at("out/a_20x20.webp")));
+  fs::resize_file(at("out/sub/c_20x5.webp"), 0);
+  write("out/e_20x60.webp", pngOf(10, 30));
+  const std::map<std::string, Bytes> before = filesBelow(folder.path());
+
+  struct Expected {
+    const char* path;
+    bool skipped;
+    const char* output;
+    imaging::Size size;
+  };
+  const Expected expected[] = {
+      {"pics/a.png", false, "out/a_20x20.webp", {20, 20}},
+      {"pics/b.jpg", true, "out/b_20x10.webp", {20, 10}},
+      {"pics/d.gif", true, "out/d_20x4.webp", {20, 4}},
+      {"pics/e.png", false, "out/e_20x60 (2).webp", {20, 60}},
+      {"pics/sub/c.png", false, "out/sub/c_20x5 (2).webp", {20, 5}},
+  };
+  std::vector<std::string> resume = options;
+  resume.push_back("--skip-existing");
+  for (const char* writeMode : {"--dry-run", "--skip-existing"}) {
+    SCOPED_TRACE(writeMode);
+    std::vector<std::string> arguments = resume;
+    arguments.push_back(writeMode);
+    const Ran ran = run(arguments);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "photo_scaler_cli: 3 resized, 0 kept, 2 skipped, 0 failed\n");
+    const std::vector<std::string> lines = linesOf(ran.out);
+    ASSERT_EQ(lines.size(), std::size(expected)) << ran.out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const auto line = nlohmann::json::parse(lines[i]);
+      EXPECT_EQ(line["path"], expected[i].path);
+      EXPECT_EQ(line["ok"], true) << lines[i];
+      EXPECT_EQ(line["skipped"], expected[i].skipped) << lines[i];
+      EXPECT_EQ(line["output"], expected[i].output) << lines[i];
+    }
+    if (std::string(writeMode) == "--dry-run") {
+      EXPECT_EQ(filesBelow(folder.path()), before);
+      continue;
+    }
+    EXPECT_EQ(nlohmann::json::parse(lines[1])["newBytes"], fs::file_size(at("out/b_20x10.webp")));
+    std::map<std::string, Bytes> after = filesBelow(folder.path());
+    for (const Expected& file : expected) {
+      if (file.skipped) continue;
+      EXPECT_EQ(imaging::probeSize(after.at(file.output)), file.size) << file.output;
+      after.erase(file.output);
+    }
+    EXPECT_EQ(after, before);
+  }
+
+  const Ran again = run(options);
+  EXPECT_EQ(again.err, "photo_scaler_cli: 5 resized, 0 kept, 0 failed\n");
+  EXPECT_TRUE(fs::exists(at("out/b_20x10 (2).webp")));
+}
+
 struct FormatCase {
   const char* format;
   const char* extension;

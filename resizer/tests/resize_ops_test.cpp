@@ -612,5 +612,54 @@ TEST(ResizeTest, AStopRequestedBeforeTheRunProcessesNothing) {
   EXPECT_TRUE(outcomes.empty());
 }
 
+// A picture format with no header the engine reads a size from: judged once decoded.
+Bytes ppmOf(int width, int height) {
+  const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  Bytes bytes(header.begin(), header.end());
+  bytes.resize(bytes.size() + static_cast<std::size_t>(width * height * 3), 128);
+  return bytes;
+}
+
+// Outputs are judged in input order, as a run of one file after another meets them: an output this
+// run wrote (or, in a dry run, would write) is there for a later input of the same output name. A
+// second run passes over every file, the one whose size only decoding tells included.
+TEST(SkipExistingTest, PassesOverWhatIsThereInInputOrderAsARunOfOneFileAfterAnother) {
+  TempDir folder;
+  writeBytes(folder / "x.png", pngOf(80, 60));
+  writeBytes(folder / "x.jpg", jpegOf(80, 60));
+  writeBytes(folder / "z.ppm", ppmOf(80, 60));
+  const std::vector<std::string> files = {utf8(folder / "x.png"), utf8(folder / "x.jpg"),
+                                          utf8(folder / "z.ppm")};
+  ResizeOptions options{ResizeMode::width, 40, 1080, 50, 90, OutputFormat::png};
+  options.skipExisting = true;
+  const std::string x = utf8(folder / "x_40x30.png");
+  const std::string z = utf8(folder / "z_40x30.png");
+  const auto expectOutcomes = [&](const std::vector<ResizeOutcome>& outcomes,
+                                  const std::vector<OutcomeKind>& kinds) {
+    ASSERT_EQ(outcomes.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(outcomes[i].kind, kinds[i]) << files[i] << ": " << outcomes[i].message;
+      EXPECT_EQ(outcomes[i].newWidth, 40) << files[i];
+    }
+    EXPECT_EQ(outcomes[0].outputPath, x);
+    EXPECT_EQ(outcomes[1].outputPath, x);
+    EXPECT_EQ(outcomes[2].outputPath, z);
+  };
+
+  options.writeMode = WriteMode::dryRun;
+  expectOutcomes(ResizeOps::resize(files, options).get(),
+                 {OutcomeKind::resized, OutcomeKind::skipped, OutcomeKind::resized});
+  options.writeMode = WriteMode::write;
+  expectOutcomes(ResizeOps::resize(files, options).get(),
+                 {OutcomeKind::resized, OutcomeKind::skipped, OutcomeKind::resized});
+  const std::set<std::string> written = {"x.png", "x.jpg", "z.ppm", "x_40x30.png", "z_40x30.png"};
+  EXPECT_EQ(entriesOf(folder.path()), written);
+
+  const std::vector<ResizeOutcome> again = ResizeOps::resize(files, options).get();
+  expectOutcomes(again, {OutcomeKind::skipped, OutcomeKind::skipped, OutcomeKind::skipped});
+  EXPECT_EQ(again[2].newBytes, static_cast<std::int64_t>(fs::file_size(pathFromUtf8(z))));
+  EXPECT_EQ(entriesOf(folder.path()), written);
+}
+
 }  // namespace
 }  // namespace photo_scaler

@@ -26,6 +26,7 @@ constinit const AppStrings AppStringsIt{{{
      "Per larghezza, altezza, riquadro o percentuale — con ricampionamento di alta qualità. Gli "
      "originali non vengono mai toccati."},
     {AppText::unchangedNote, "rientra già — mantenuta"},
+    {AppText::skippedNote, "risultato già presente — saltata"},
     {AppText::unsupportedNote, "Immagine non supportata — ignorata"},
     {AppText::errMissing, "File non trovato"},
     {AppText::statusFailed, "errore"},

@@ -26,6 +26,7 @@ constinit const AppStrings AppStringsNl{{{
      "Op breedte, hoogte, kader of percentage — met hoogwaardige herschaling. Originelen blijven "
      "onaangeroerd."},
     {AppText::unchangedNote, "past al — ongewijzigd"},
+    {AppText::skippedNote, "resultaat bestaat al — overgeslagen"},
     {AppText::unsupportedNote, "Geen ondersteunde afbeelding — overgeslagen"},
     {AppText::errMissing, "Bestand niet gevonden"},
     {AppText::statusFailed, "mislukt"},

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "imaging/convert.h"
+#include "logic/header_size.h"
 #include "logic/output_file.h"
 #include "text/ascii.h"
 
@@ -165,8 +166,13 @@ imaging::Size checkedTarget(std::int64_t width, std::int64_t height) {
   return {static_cast<int>(width), static_cast<int>(height)};
 }
 
-// The names a dry run has handed out so far: the run it stands for would have written them.
-using PlannedNames = std::set<fs::path>;
+// What a run keeps track of while it names its outputs.
+struct RunNames {
+  // The names a dry run has handed out so far: the run it stands for would have written them.
+  std::set<fs::path> planned;
+  // The folders written into, whose orphaned temporary files have been removed: once a run will do.
+  std::set<fs::path> tidied;
+};
 
 // A file taken as far as it goes without knowing the names the files before it get.
 struct PreparedFile {
@@ -174,7 +180,33 @@ struct PreparedFile {
   std::function<fs::path(int)> nameFor;  // set when the file gets an output name
   fs::path folder;                       // where it goes
   std::optional<std::vector<std::uint8_t>> output;  // what is written there; nothing in a dry run
+  bool skipExisting = false;                        // passed over when its output is there already
 };
+
+// The names of an input's outputs at `target`: b_WxH.e in its output folder, then b_WxH (n).e.
+std::function<fs::path(int)> outputNames(const RunInput& run, const ResizeOptions& options,
+                                         const std::string& lowerExtension, imaging::Size target) {
+  return [folder = outputFolderFor(run, options.outputFolder), path = run.path, target,
+          extension = outputExtension(options, lowerExtension)](int number) {
+    return folder / outputName(path, target.width, target.height, extension, number).filename();
+  };
+}
+
+// The bytes of `name` when it is a file whose header gives `size`: an output of the same options
+// written before, as far as can be told without decoding it.
+std::optional<std::int64_t> writtenAlready(const fs::path& name, imaging::Size size) {
+  std::error_code error;
+  if (!fs::is_regular_file(name, error) || headerSize(name) != size) return std::nullopt;
+  const std::uintmax_t bytes = fs::file_size(name, error);
+  if (error) return std::nullopt;
+  return static_cast<std::int64_t>(bytes);
+}
+
+void markSkipped(ResizeOutcome& outcome, const fs::path& output, std::int64_t outputBytes) {
+  outcome.kind = OutcomeKind::skipped;
+  outcome.newBytes = outputBytes;
+  outcome.outputPath = utf8FromPath(output);
+}
 
 std::function<imaging::Size(imaging::Size)> targetChooser(const ResizeOptions& options, bool dryRun,
                                                          imaging::Size& target) {
@@ -185,6 +217,28 @@ std::function<imaging::Size(imaging::Size)> targetChooser(const ResizeOptions& o
                                                                           : checkedTarget(targetWidth, targetHeight);
     return dryRun ? source : target;
   };
+}
+
+// Whether the input's header gives a target whose output is there already, before anything is
+// decoded; an input whose format has no header to read is decoded first and judged when named.
+bool skippedByHeaders(const RunInput& run, const ResizeOptions& options, const std::string& lowerExtension,
+                      bool writtenAtItsSize, ResizeOutcome& outcome) {
+  const std::optional<imaging::Size> source = headerSize(pathFromUtf8(run.path));
+  if (!source) return false;
+  const auto [width, height] =
+      targetDims(source->width, source->height, options.mode, options.width, options.height, options.percent);
+  if (width > INT_MAX || height > INT_MAX) return false;
+  const imaging::Size target{static_cast<int>(width), static_cast<int>(height)};
+  if (target == *source && !writtenAtItsSize) return false;
+  const fs::path output = outputNames(run, options, lowerExtension, target)(1);
+  const std::optional<std::int64_t> outputBytes = writtenAlready(output, target);
+  if (!outputBytes) return false;
+  outcome.oldWidth = source->width;
+  outcome.oldHeight = source->height;
+  outcome.newWidth = target.width;
+  outcome.newHeight = target.height;
+  markSkipped(outcome, output, *outputBytes);
+  return true;
 }
 
 PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options) {
@@ -206,9 +260,12 @@ PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options) {
 
   InputFile file(input);
   const auto oldBytes = static_cast<std::int64_t>(file.size());
+  outcome.oldBytes = oldBytes;
   const std::string extension = mornel::asciiLower(extensionOf(path));
   const bool dryRun = options.writeMode == WriteMode::dryRun;
   const bool writtenAtItsSize = options.format || !options.outputFolder.path.empty();
+  if (options.skipExisting && skippedByHeaders(run, options, extension, writtenAtItsSize, outcome))
+    return prepared;
   // A file kept at its size is copied as it is, unless a format is asked for or its name gives
   // none to keep.
   const bool encodedAtItsSize = !dryRun && writtenAtItsSize && (options.format || extension.empty());
@@ -218,7 +275,6 @@ PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options) {
       imaging::convert(file, targetChooser(options, dryRun, target),
                        {encoderFor(options, extension), jpegScale(options.jpgQuality)},
                        encodedAtItsSize ? imaging::SameSize::encode : imaging::SameSize::skip);
-  outcome.oldBytes = oldBytes;
   if (!converted) {
     outcome.kind = OutcomeKind::unsupported;
     return prepared;
@@ -236,9 +292,8 @@ PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options) {
   }
 
   const fs::path folder = outputFolderFor(run, options.outputFolder);
-  prepared.nameFor = [folder, path, target, writtenExtension = outputExtension(options, extension)](int number) {
-    return folder / outputName(path, target.width, target.height, writtenExtension, number).filename();
-  };
+  prepared.nameFor = outputNames(run, options, extension, target);
+  prepared.skipExisting = options.skipExisting;
   outcome.kind = OutcomeKind::resized;
   if (dryRun) return prepared;
   const bool copied = target == source && !encodedAtItsSize;
@@ -278,18 +333,33 @@ PreparedFile preparedOrFailed(const RunInput& input, const ResizeOptions& option
 
 // Writes the output under the first free name after those handed out before it. Never throws: a
 // failure is the file's outcome.
-ResizeOutcome finishFile(PreparedFile prepared, PlannedNames& planned) {
+ResizeOutcome finishFile(PreparedFile prepared, RunNames& names) {
   ResizeOutcome& outcome = prepared.outcome;
   if (!prepared.nameFor) return outcome;
   try {
     const auto& nameFor = prepared.nameFor;
+    // Judged again here, in input order, so an output that a file before it in this run wrote (or,
+    // in a dry run, would write) counts as it would in a run of one file after another.
+    if (prepared.skipExisting) {
+      const fs::path output = nameFor(1);
+      const imaging::Size target{static_cast<int>(outcome.newWidth), static_cast<int>(outcome.newHeight)};
+      if (names.planned.contains(output)) {
+        markSkipped(outcome, output, 0);
+        return outcome;
+      }
+      if (const std::optional<std::int64_t> outputBytes = writtenAlready(output, target)) {
+        markSkipped(outcome, output, *outputBytes);
+        return outcome;
+      }
+    }
     if (prepared.output) {
+      if (names.tidied.insert(prepared.folder).second) removeOrphanedTemporaries(prepared.folder);
       outcome.outputPath = utf8FromPath(writeUnderFreeName(*prepared.output, nameFor, firstFreeNumber(nameFor),
                                                            outputPermissions(pathFromUtf8(outcome.path))));
     } else {
       int number = firstFreeNumber(nameFor);
-      while (planned.contains(nameFor(number))) number = firstFreeNumber(nameFor, number + 1);
-      outcome.outputPath = utf8FromPath(*planned.insert(nameFor(number)).first);
+      while (names.planned.contains(nameFor(number))) number = firstFreeNumber(nameFor, number + 1);
+      outcome.outputPath = utf8FromPath(*names.planned.insert(nameFor(number)).first);
     }
     return outcome;
   } catch (...) {
@@ -468,7 +538,7 @@ class Pipeline {
   }
 
   std::size_t nameInOrder() {
-    PlannedNames planned;
+    RunNames names;
     std::size_t named = 0;
     for (;;) {
       PreparedFile prepared;
@@ -483,7 +553,7 @@ class Pipeline {
         prepared = std::move(*taken_.front().prepared);
         held = taken_.front().held;
       }
-      const ResizeOutcome outcome = finishFile(std::move(prepared), planned);
+      const ResizeOutcome outcome = finishFile(std::move(prepared), names);
       std::lock_guard lock(mutex_);
       taken_.pop_front();
       ++firstTaken_;
@@ -660,8 +730,8 @@ mornel::Future<std::size_t> ResizeOps::resizeStream(InputSource inputs, ResizeOp
 }
 
 ResizeOutcome ResizeOps::_resizeOne(const std::string& path, const ResizeOptions& options) {
-  PlannedNames planned;
-  return finishFile(preparedOrFailed(RunInput{.path = path}, options), planned);
+  RunNames names;
+  return finishFile(preparedOrFailed(RunInput{.path = path}, options), names);
 }
 
 std::string ResizeOps::_outputPath(const std::string& path, std::int64_t width, std::int64_t height,

@@ -26,6 +26,7 @@ std::optional<std::string> ResizeOutcome::error() const {
   switch (kind) {
     case OutcomeKind::resized:
     case OutcomeKind::unchanged:
+    case OutcomeKind::skipped:
       return std::nullopt;
     case OutcomeKind::missing:
       return std::string(kErrorMissing);

@@ -66,6 +66,10 @@ struct ResizeOptions {
   std::optional<OutputFormat> format = std::nullopt;
   OutputFolder outputFolder = {};
   WriteMode writeMode = WriteMode::write;
+  // Pass over a file whose output is there already: under the name these options give it, without
+  // a counter, with their target size in its header. So a run cut short (a full disk, a kill) goes
+  // on where it ended when run again.
+  bool skipExisting = false;
   friend bool operator==(const ResizeOptions&, const ResizeOptions&) = default;
 };
 
@@ -86,6 +90,7 @@ enum class OutcomeKind {
   resized,      // written (or, in a dry run, to be): at its new size, or at its own when converted
                 // or placed in an output folder
   unchanged,    // already at its target size; nothing written
+  skipped,      // its output is there already (ResizeOptions::skipExisting); nothing written
   missing,      // no file at the path
   unsupported,  // no decoder accepts the bytes
   failed,       // anything else went wrong; the outcome's message says what
@@ -106,10 +111,13 @@ struct ResizeOutcome {
   std::int64_t newWidth = 0;
   std::int64_t newHeight = 0;
   std::string message = {};                             // the failure's message; empty unless failed
-  std::optional<std::string> outputPath = std::nullopt;  // where the output was written, when one was
+  // Where the output was written, or with `skipped` found, when there is one.
+  std::optional<std::string> outputPath = std::nullopt;
 
-  // Processed: resized, or found to have its target size already.
-  bool ok() const { return kind == OutcomeKind::resized || kind == OutcomeKind::unchanged; }
+  // Processed: resized, found to have its target size already, or found to have its output.
+  bool ok() const {
+    return kind == OutcomeKind::resized || kind == OutcomeKind::unchanged || kind == OutcomeKind::skipped;
+  }
   bool resized() const { return kind == OutcomeKind::resized; }
   bool failed() const { return !ok(); }
   // "missing", "unsupported" or the failure's message; nothing for a processed file.
