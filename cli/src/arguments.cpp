@@ -144,6 +144,17 @@ std::vector<OptionRow> makeOptionRows() {
                     options.resize.outputFolder.path = value;
                     return std::nullopt;
                   }});
+  rows.push_back({"--background", "", "#RRGGBB",
+                  "the colour that transparent parts of a picture are laid on in a JPEG output, which has "
+                  "no transparency (default #ffffff, white); PNG, WebP, BMP, HEIC and AVIF keep "
+                  "transparency and ignore it. A shell takes a word that starts with # for a comment: "
+                  "quote the colour ('#203040') or write --background=#203040.",
+                  Request::run, [](Options& options, const std::string& value) -> std::optional<std::string> {
+                    const std::optional<Rgb> colour = parseRgb(value);
+                    if (!colour) return "invalid colour '" + value + "' for --background; use #rrggbb";
+                    options.resize.background = *colour;
+                    return std::nullopt;
+                  }});
   rows.push_back(switchRow("--json", "", "one JSON object per file instead of a text line",
                            [](Options& options) { options.json = true; }));
   rows.push_back(switchRow("--recursive", "-r",

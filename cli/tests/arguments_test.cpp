@@ -63,6 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                   walkingFolders(EarlierOutputs::include)},
         ParseCase{"format, output folder, dry run", {"--format", "webp", "--output-dir=out", "-n", "a.jpg"},
                   withFiles({{.format = OutputFormat::webp, .outputFolder = {"out"}, .writeMode = WriteMode::dryRun}})},
+        ParseCase{"background in either case", {"--background", "#A0b1C2", "a.jpg"},
+                  withFiles({{.background = {0xa0, 0xb1, 0xc2}}})},
+        ParseCase{"background=value", {"--background=#000000", "a.jpg"}, withFiles({{.background = {0, 0, 0}}})},
         ParseCase{"a list instead of files", {"--files-from", "-", "-0"},
                   {.filesFrom = "-", .listSeparator = ListSeparator::nul}},
         ParseCase{"a list beside files", {"a.jpg", "--files-from=list.txt"},
@@ -98,6 +101,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, UsageErrorTest,
                                          ErrorCase{{"--output-dir=", "a.jpg"}, "invalid value '' for --output-dir"},
                                          ErrorCase{{"--null", "a.jpg"}, "--null needs --files-from"},
                                          ErrorCase{{"-n=1", "a.jpg"}, "unknown option '-n=1'"},
+                                         ErrorCase{{"--background", "red", "a.jpg"},
+                                                   "invalid colour 'red' for --background; use #rrggbb"},
+                                         ErrorCase{{"--background=#12345", "a.jpg"},
+                                                   "invalid colour '#12345' for --background; use #rrggbb"},
+                                         ErrorCase{{"--background", "#gggggg", "a.jpg"},
+                                                   "invalid colour '#gggggg' for --background; use #rrggbb"},
+                                         ErrorCase{{"a.jpg", "--background"}, "option '--background' needs a value"},
                                          ErrorCase{{}, "no input files"}));
 
 TEST(UsageTextTest, GivesEachNumberOptionItsRangeAndDefault) {

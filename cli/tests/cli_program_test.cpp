@@ -376,6 +376,11 @@ TEST_F(CliProgram, BadInputGetsOneLineAndStatusTwo) {
       {"list that is missing", {"--files-from", "gone.txt"}, "cannot read list 'gone.txt'"},
       {"list that is a folder", {"--files-from", "."}, "cannot read list '.'"},
       {"NUL without a list", {"--null", "a.png"}, "--null needs --files-from"},
+      {"colour by name", {"--background", "red", "a.png"}, "invalid colour 'red' for --background; use #rrggbb"},
+      {"colour of five digits", {"--background=#12345", "a.png"},
+       "invalid colour '#12345' for --background; use #rrggbb"},
+      {"colour of no hex digits", {"--background", "#gggggg", "a.png"},
+       "invalid colour '#gggggg' for --background; use #rrggbb"},
   };
   const std::map<std::string, Bytes> before = filesBelow(folder.path());
   for (const BadInput& c : cases) {

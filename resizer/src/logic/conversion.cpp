@@ -216,7 +216,8 @@ PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options) {
   imaging::Size target;
   std::optional<imaging::Converted> converted =
       imaging::convert(file, targetChooser(options, dryRun, target),
-                       {encoderFor(options, extension), jpegScale(options.jpgQuality)},
+                       {encoderFor(options, extension), jpegScale(options.jpgQuality),
+                        {options.background.red, options.background.green, options.background.blue}},
                        encodedAtItsSize ? imaging::SameSize::encode : imaging::SameSize::skip);
   outcome.oldBytes = oldBytes;
   if (!converted) {

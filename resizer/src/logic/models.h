@@ -51,6 +51,19 @@ enum class WriteMode {
   dryRun,  // each outcome tells the size and name the file would get; nothing is written
 };
 
+// An opaque sRGB colour.
+struct Rgb {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+inline constexpr Rgb kWhite{255, 255, 255};
+
+// "#rrggbb" with hex digits of either case, as the command line takes a colour and the settings
+// store it; nothing for any other text.
+std::optional<Rgb> parseRgb(std::string_view text);
+
 // What a run is asked to do: the desktop program's state holds it, the command-line tool parses it,
 // the batch receives a copy. Numbers are taken as given; only setters and the command line limit
 // them.
@@ -66,6 +79,8 @@ struct ResizeOptions {
   std::optional<OutputFormat> format = std::nullopt;
   OutputFolder outputFolder = {};
   WriteMode writeMode = WriteMode::write;
+  // What transparent parts are laid on where the output format has no alpha (JPEG).
+  Rgb background = kWhite;
   friend bool operator==(const ResizeOptions&, const ResizeOptions&) = default;
 };
 
