@@ -155,6 +155,11 @@ std::vector<OptionRow> makeOptionRows() {
                     options.resize.background = *colour;
                     return std::nullopt;
                   }});
+  rows.push_back(switchRow("--keep-dates", "",
+                           "give each output the modification and access times of its original, to the "
+                           "nanosecond where the file system keeps them (on Windows the modification time "
+                           "only). Where the times cannot be set, the output stays and its line says so.",
+                           [](Options& options) { options.resize.keepDates = true; }));
   rows.push_back(switchRow("--json", "", "one JSON object per file instead of a text line",
                            [](Options& options) { options.json = true; }));
   rows.push_back(switchRow("--recursive", "-r",

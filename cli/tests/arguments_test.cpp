@@ -66,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"background in either case", {"--background", "#A0b1C2", "a.jpg"},
                   withFiles({{.background = {0xa0, 0xb1, 0xc2}}})},
         ParseCase{"background=value", {"--background=#000000", "a.jpg"}, withFiles({{.background = {0, 0, 0}}})},
+        ParseCase{"dates kept", {"--keep-dates", "a.jpg"}, withFiles({{.keepDates = true}})},
         ParseCase{"a list instead of files", {"--files-from", "-", "-0"},
                   {.filesFrom = "-", .listSeparator = ListSeparator::nul}},
         ParseCase{"a list beside files", {"a.jpg", "--files-from=list.txt"},
@@ -108,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UsageErrorTest,
                                          ErrorCase{{"--background", "#gggggg", "a.jpg"},
                                                    "invalid colour '#gggggg' for --background; use #rrggbb"},
                                          ErrorCase{{"a.jpg", "--background"}, "option '--background' needs a value"},
+                                         ErrorCase{{"--keep-dates=1", "a.jpg"}, "unknown option '--keep-dates'"},
                                          ErrorCase{{}, "no input files"}));
 
 TEST(UsageTextTest, GivesEachNumberOptionItsRangeAndDefault) {

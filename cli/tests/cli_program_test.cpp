@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -336,6 +337,43 @@ TEST_F(CliProgram, ADryRunPrintsThePlanAndWritesNothing) {
   const Ran text = run({"--dry-run", "--width", "20", "pics/a.png"});
   EXPECT_EQ(text.out, "pics/a.png: 40×40 → 20×20 · would write pics/a_20x20 (2).png\n");
   EXPECT_EQ(filesBelow(folder.path()), before);
+}
+
+struct stat statusOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// An output written beside its original or copied into a folder takes the original's times as they
+// were before the run read it; without the option it is as new as it is.
+TEST_F(CliProgram, KeepDatesGivesOutputsTheOriginalsTimes) {
+  write("a.png", pngOf(40, 40));
+  const struct {
+    std::vector<std::string> arguments;
+    const char* output;
+  } cases[] = {
+      {{"--keep-dates", "--width", "20", "a.png"}, "a_20x20.png"},
+      {{"--keep-dates", "--width", "40", "--output-dir", "out", "a.png"}, "out/a_40x40.png"},
+  };
+  for (const auto& c : cases) {
+    // An access time before the modification time, which a read under relatime moves on.
+    const timespec old[2] = {{946684800, 123456789}, {981173106, 987654321}};  // 2000-01-01, 2001-02-03
+    ASSERT_EQ(::utimensat(AT_FDCWD, at("a.png").c_str(), old, 0), 0);
+    const struct stat original = statusOf(at("a.png"));
+    const Ran ran = run(c.arguments);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out.find("dates"), std::string::npos) << ran.out;
+    const struct stat written = statusOf(at(c.output));
+    EXPECT_TRUE(sameTime(written.st_mtim, original.st_mtim)) << c.output << ": " << written.st_mtim.tv_sec;
+    EXPECT_TRUE(sameTime(written.st_atim, original.st_atim)) << c.output << ": " << written.st_atim.tv_sec;
+  }
+
+  const auto start = std::chrono::system_clock::now() - std::chrono::minutes(1);
+  ASSERT_EQ(run({"--width", "20", "a.png"}).status, 0);
+  EXPECT_GE(statusOf(at("a_20x20 (2).png")).st_mtim.tv_sec, std::chrono::system_clock::to_time_t(start));
 }
 
 // Bytes that are not UTF-8 name the same file on the way in and out; JSON shows them as U+FFFD.

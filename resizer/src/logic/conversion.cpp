@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "imaging/convert.h"
+#include "logic/file_times.h"
 #include "logic/output_file.h"
 #include "text/ascii.h"
 
@@ -168,12 +169,27 @@ imaging::Size checkedTarget(std::int64_t width, std::int64_t height) {
 // The names a dry run has handed out so far: the run it stands for would have written them.
 using PlannedNames = std::set<fs::path>;
 
+// The original's times as its output is to take them, and why they could not be read.
+struct KeptTimes {
+  FileTimes times;
+  std::error_code error;
+};
+
+// Read before anything of the run reads the file, since a read may move its access time on.
+std::optional<KeptTimes> timesToKeep(const std::string& path, const ResizeOptions& options) {
+  if (!options.keepDates || options.writeMode == WriteMode::dryRun) return std::nullopt;
+  KeptTimes kept;
+  kept.times = fileTimes(pathFromUtf8(path), kept.error);
+  return kept;
+}
+
 // A file taken as far as it goes without knowing the names the files before it get.
 struct PreparedFile {
   ResizeOutcome outcome;
   std::function<fs::path(int)> nameFor;  // set when the file gets an output name
   fs::path folder;                       // where it goes
   std::optional<std::vector<std::uint8_t>> output;  // what is written there; nothing in a dry run
+  std::optional<KeptTimes> keptTimes;               // what the output takes of the original (keepDates)
 };
 
 std::function<imaging::Size(imaging::Size)> targetChooser(const ResizeOptions& options, bool dryRun,
@@ -187,9 +203,11 @@ std::function<imaging::Size(imaging::Size)> targetChooser(const ResizeOptions& o
   };
 }
 
-PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options) {
+PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options,
+                         std::optional<KeptTimes> keptTimes) {
   const std::string& path = run.path;
   PreparedFile prepared;
+  prepared.keptTimes = std::move(keptTimes);
   ResizeOutcome& outcome = prepared.outcome;
   outcome.path = path;
   const fs::path input = pathFromUtf8(path);
@@ -267,9 +285,10 @@ ResizeOutcome failedOutcome(const std::string& path, const std::exception_ptr& f
 }
 
 // Never throws: a failure is the file's outcome.
-PreparedFile preparedOrFailed(const RunInput& input, const ResizeOptions& options) {
+PreparedFile preparedOrFailed(const RunInput& input, const ResizeOptions& options,
+                              std::optional<KeptTimes> keptTimes) {
   try {
-    return prepareFile(input, options);
+    return prepareFile(input, options, std::move(keptTimes));
   } catch (...) {
     PreparedFile failed;
     failed.outcome = failedOutcome(input.path, std::current_exception());
@@ -285,8 +304,15 @@ ResizeOutcome finishFile(PreparedFile prepared, PlannedNames& planned) {
   try {
     const auto& nameFor = prepared.nameFor;
     if (prepared.output) {
-      outcome.outputPath = utf8FromPath(writeUnderFreeName(*prepared.output, nameFor, firstFreeNumber(nameFor),
-                                                           outputPermissions(pathFromUtf8(outcome.path))));
+      const fs::path written = writeUnderFreeName(*prepared.output, nameFor, firstFreeNumber(nameFor),
+                                                  outputPermissions(pathFromUtf8(outcome.path)));
+      outcome.outputPath = utf8FromPath(written);
+      // The output stays without them: it is the file asked for, only its dates are new.
+      if (const auto& kept = prepared.keptTimes) {
+        std::error_code error = kept->error;
+        if (!error) setFileTimes(written, kept->times, error);
+        if (error) outcome.datesNotKept = error.message();
+      }
     } else {
       int number = firstFreeNumber(nameFor);
       while (planned.contains(nameFor(number))) number = firstFreeNumber(nameFor, number + 1);
@@ -416,6 +442,7 @@ class Pipeline {
           continue;
         }
         lock.unlock();
+        std::optional<KeptTimes> keptTimes = timesToKeep(taken.input.path, options_);
         // The slot stays where it is until it is named, which waits for what is done here.
         const std::uint64_t cost = memoryCostOf(taken.input.path, options_, kMemoryBudget);
         lock.lock();
@@ -429,7 +456,7 @@ class Pipeline {
         if (control_.onFileStart) control_.onFileStart(*index, count_, taken.input.path);
         changed_.notify_all();
         lock.unlock();
-        PreparedFile prepared = preparedOrFailed(taken.input, options_);
+        PreparedFile prepared = preparedOrFailed(taken.input, options_, std::move(keptTimes));
         lock.lock();
         converting_.erase(*index);
         // The output stays until it is written, on the naming thread.
@@ -662,7 +689,7 @@ mornel::Future<std::size_t> ResizeOps::resizeStream(InputSource inputs, ResizeOp
 
 ResizeOutcome ResizeOps::_resizeOne(const std::string& path, const ResizeOptions& options) {
   PlannedNames planned;
-  return finishFile(preparedOrFailed(RunInput{.path = path}, options), planned);
+  return finishFile(preparedOrFailed(RunInput{.path = path}, options, timesToKeep(path, options)), planned);
 }
 
 std::string ResizeOps::_outputPath(const std::string& path, std::int64_t width, std::int64_t height,

@@ -81,6 +81,8 @@ struct ResizeOptions {
   WriteMode writeMode = WriteMode::write;
   // What transparent parts are laid on where the output format has no alpha (JPEG).
   Rgb background = kWhite;
+  // The output takes the original's modification and access times.
+  bool keepDates = false;
   friend bool operator==(const ResizeOptions&, const ResizeOptions&) = default;
 };
 
@@ -122,6 +124,8 @@ struct ResizeOutcome {
   std::int64_t newHeight = 0;
   std::string message = {};                             // the failure's message; empty unless failed
   std::optional<std::string> outputPath = std::nullopt;  // where the output was written, when one was
+  // Why the output, written all the same, could not take the original's dates (keepDates).
+  std::optional<std::string> datesNotKept = std::nullopt;
 
   // Processed: resized, or found to have its target size already.
   bool ok() const { return kind == OutcomeKind::resized || kind == OutcomeKind::unchanged; }
