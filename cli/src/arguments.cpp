@@ -160,6 +160,12 @@ std::vector<OptionRow> makeOptionRows() {
                            "nanosecond where the file system keeps them (on Windows the modification time "
                            "only). Where the times cannot be set, the output stays and its line says so.",
                            [](Options& options) { options.resize.keepDates = true; }));
+  rows.push_back(switchRow("--skip-larger", "",
+                           "write nothing for a file whose output would have more bytes than the file "
+                           "itself: it counts as kept, not failed, and its line gives both sizes. This is "
+                           "decided on the encoded output, which a dry run does not make: --dry-run lists "
+                           "such a file as one to be written.",
+                           [](Options& options) { options.resize.skipLarger = true; }));
   rows.push_back(switchRow("--json", "", "one JSON object per file instead of a text line",
                            [](Options& options) { options.json = true; }));
   rows.push_back(switchRow("--recursive", "-r",

@@ -140,6 +140,7 @@ std::string jsonLine(const ResizeOutcome& outcome, WriteMode writeMode) {
       {"output", optionalText(outcome.outputPath)},
   };
   if (writeMode == WriteMode::dryRun && outcome.resized()) line["newBytes"] = nullptr;
+  if (outcome.kind == OutcomeKind::larger) line["kept"] = "larger";
   if (outcome.datesNotKept) line["datesNotKept"] = *outcome.datesNotKept;
   if (!isUtf8(outcome.path)) line["pathHex"] = hexOf(outcome.path);
   if (outcome.outputPath && !isUtf8(*outcome.outputPath)) line["outputHex"] = hexOf(*outcome.outputPath);

@@ -27,7 +27,8 @@ std::string textLine(const ResizeOutcome& outcome, WriteMode writeMode = WriteMo
 // One JSON object with the outcome's fields and "output", the written path or null; in a dry run
 // "output" is the path that would be written and "newBytes" is null. A path that is not valid UTF-8
 // shows its invalid bytes as U+FFFD and comes with "pathHex" (and "outputHex"), its bytes in hex.
-// An output that could not take the original's dates adds "datesNotKept" with the reason.
+// A file kept as larger adds "kept":"larger" (its "newBytes" are the output's that was not written),
+// and an output that could not take the original's dates "datesNotKept" with the reason.
 std::string jsonLine(const ResizeOutcome& outcome, WriteMode writeMode = WriteMode::write);
 
 }  // namespace photo_scaler::cli

@@ -67,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                   withFiles({{.background = {0xa0, 0xb1, 0xc2}}})},
         ParseCase{"background=value", {"--background=#000000", "a.jpg"}, withFiles({{.background = {0, 0, 0}}})},
         ParseCase{"dates kept", {"--keep-dates", "a.jpg"}, withFiles({{.keepDates = true}})},
+        ParseCase{"never larger", {"a.jpg", "--skip-larger"}, withFiles({{.skipLarger = true}})},
         ParseCase{"a list instead of files", {"--files-from", "-", "-0"},
                   {.filesFrom = "-", .listSeparator = ListSeparator::nul}},
         ParseCase{"a list beside files", {"a.jpg", "--files-from=list.txt"},

@@ -24,6 +24,7 @@
 #include "imaging/codec.h"
 #include "imaging/encode.h"
 #include "imaging/image.h"
+#include "logic/conversion.h"
 #include "testing/damaged_jpeg.h"
 #include "testing/testdata.h"
 
@@ -337,6 +338,46 @@ TEST_F(CliProgram, ADryRunPrintsThePlanAndWritesNothing) {
   const Ran text = run({"--dry-run", "--width", "20", "pics/a.png"});
   EXPECT_EQ(text.out, "pics/a.png: 40×40 → 20×20 · would write pics/a_20x20 (2).png\n");
   EXPECT_EQ(filesBelow(folder.path()), before);
+}
+
+// A well-compressed photo written again at quality 100 would grow: it is kept, is no failure and
+// gets nothing written; shrunk to thumbnail size it is written as ever. A dry run encodes nothing,
+// so it cannot know.
+TEST_F(CliProgram, SkipLargerKeepsAFileWhoseOutputWouldGrow) {
+  write("tight.jpg", imaging::encodeJpeg(patterned(200, 150), 40));
+  const std::map<std::string, Bytes> before = filesBelow(folder.path());
+  const std::vector<std::string> larger = {"--skip-larger", "--quality", "100", "--width", "190", "tight.jpg"};
+
+  std::vector<std::string> json = larger;
+  json.push_back("--json");
+  const Ran kept = run(json);
+  ASSERT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(kept.err, "photo_scaler_cli: 0 resized, 1 kept, 0 failed\n");
+  EXPECT_EQ(filesBelow(folder.path()), before);
+  const auto line = nlohmann::json::parse(kept.out);
+  EXPECT_EQ(line["ok"], true);
+  EXPECT_EQ(line["kept"], "larger");
+  EXPECT_EQ(line["unchanged"], false);
+  EXPECT_EQ(line["output"], nullptr);
+  const std::int64_t oldBytes = line["oldBytes"];
+  const std::int64_t newBytes = line["newBytes"];
+  EXPECT_EQ(oldBytes, static_cast<std::int64_t>(before.at("tight.jpg").size()));
+  EXPECT_GT(newBytes, oldBytes);
+
+  const Ran text = run(larger);
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out, "tight.jpg: 200×150 → 190×143 · kept — the new file would be larger (" + formatBytes(oldBytes) +
+                          " → " + formatBytes(newBytes) + ")\n");
+
+  std::vector<std::string> dryRun = larger;
+  dryRun.push_back("--dry-run");
+  EXPECT_EQ(run(dryRun).out, "tight.jpg: 200×150 → 190×143 · would write tight_190x143.jpg\n");
+  EXPECT_EQ(filesBelow(folder.path()), before);
+
+  const Ran smaller = run({"--skip-larger", "--width", "50", "tight.jpg"});
+  EXPECT_EQ(smaller.status, 0) << smaller.err;
+  EXPECT_EQ(smaller.err, "photo_scaler_cli: 1 resized, 0 kept, 0 failed\n");
+  EXPECT_TRUE(fs::exists(at("tight_50x38.jpg"))) << smaller.out;
 }
 
 struct stat statusOf(const fs::path& path) {

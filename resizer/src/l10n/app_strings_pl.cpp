@@ -26,6 +26,7 @@ constinit const AppStrings AppStringsPl{{{
      "Według szerokości, wysokości, ramki lub procentów — z resamplingiem wysokiej jakości. Oryginały "
      "pozostają nietknięte."},
     {AppText::unchangedNote, "już się mieści — pozostawiono"},
+    {AppText::largerNote, "pozostawiono — nowy plik byłby większy"},
     {AppText::unsupportedNote, "Nieobsługiwany obraz — pominięto"},
     {AppText::errMissing, "Nie znaleziono pliku"},
     {AppText::statusFailed, "błąd"},

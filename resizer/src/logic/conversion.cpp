@@ -253,6 +253,12 @@ PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options,
     outcome.kind = OutcomeKind::unchanged;
     return prepared;
   }
+  // Judged on the encoded bytes: a dry run encodes nothing, and a copy is the original's own bytes.
+  if (options.skipLarger && static_cast<std::int64_t>(converted->encoded.size()) > oldBytes) {
+    outcome.newBytes = static_cast<std::int64_t>(converted->encoded.size());
+    outcome.kind = OutcomeKind::larger;
+    return prepared;
+  }
 
   const fs::path folder = outputFolderFor(run, options.outputFolder);
   prepared.nameFor = [folder, path, target, writtenExtension = outputExtension(options, extension)](int number) {

@@ -51,6 +51,7 @@ std::optional<std::string> ResizeOutcome::error() const {
   switch (kind) {
     case OutcomeKind::resized:
     case OutcomeKind::unchanged:
+    case OutcomeKind::larger:
       return std::nullopt;
     case OutcomeKind::missing:
       return std::string(kErrorMissing);

@@ -83,6 +83,8 @@ struct ResizeOptions {
   Rgb background = kWhite;
   // The output takes the original's modification and access times.
   bool keepDates = false;
+  // Nothing is written for a file whose output would have more bytes than it (OutcomeKind::larger).
+  bool skipLarger = false;
   friend bool operator==(const ResizeOptions&, const ResizeOptions&) = default;
 };
 
@@ -106,6 +108,7 @@ enum class OutcomeKind {
   missing,      // no file at the path
   unsupported,  // no decoder accepts the bytes
   failed,       // anything else went wrong; the outcome's message says what
+  larger,       // kept, as skipLarger asks: the output would have had newBytes, more than the file
 };
 
 // The codes under which a missing and an unsupported file are stored and printed.
@@ -127,8 +130,10 @@ struct ResizeOutcome {
   // Why the output, written all the same, could not take the original's dates (keepDates).
   std::optional<std::string> datesNotKept = std::nullopt;
 
-  // Processed: resized, or found to have its target size already.
-  bool ok() const { return kind == OutcomeKind::resized || kind == OutcomeKind::unchanged; }
+  // Processed: resized, found to have its target size already, or kept as larger.
+  bool ok() const {
+    return kind == OutcomeKind::resized || kind == OutcomeKind::unchanged || kind == OutcomeKind::larger;
+  }
   bool resized() const { return kind == OutcomeKind::resized; }
   bool failed() const { return !ok(); }
   // "missing", "unsupported" or the failure's message; nothing for a processed file.

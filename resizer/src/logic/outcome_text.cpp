@@ -34,6 +34,10 @@ std::string outcomeText(const AppStrings& strings, const ResizeOutcome& outcome)
     case OutcomeKind::unchanged:
       return size(outcome.oldWidth, outcome.oldHeight) + std::string(kDot) +
              std::string(strings.unchangedNote());
+    case OutcomeKind::larger:
+      return size(outcome.oldWidth, outcome.oldHeight) + std::string(kArrow) +
+             size(outcome.newWidth, outcome.newHeight) + std::string(kDot) + std::string(strings.largerNote()) +
+             " (" + formatBytes(outcome.oldBytes) + std::string(kArrow) + formatBytes(outcome.newBytes) + ")";
     case OutcomeKind::unsupported:
       return std::string(strings.unsupportedNote());
     case OutcomeKind::missing:
@@ -53,6 +57,7 @@ ToneText _subtitle(const AppStrings& strings, const std::string& path, const Res
   if (outcome == nullptr) return {_ext(path), TextTone::muted};
   const TextTone tone = outcome->kind == OutcomeKind::resized     ? TextTone::primary
                         : outcome->kind == OutcomeKind::unchanged ? TextTone::muted
+                        : outcome->kind == OutcomeKind::larger    ? TextTone::muted
                                                                   : TextTone::error;
   return {outcomeText(strings, *outcome), tone};
 }
