@@ -158,6 +158,28 @@ std::vector<OptionRow> makeOptionRows() {
                            "counter. Two FILEs given the same output name (a.png and a.jpg with --format) "
                            "count as one: the second is passed over.",
                            [](Options& options) { options.resize.skipExisting = true; }));
+  rows.push_back({"--background", "", "#RRGGBB",
+                  "the colour that transparent parts of a picture are laid on in a JPEG output, which has "
+                  "no transparency (default #ffffff, white); PNG, WebP, BMP, HEIC and AVIF keep "
+                  "transparency and ignore it. A shell takes a word that starts with # for a comment: "
+                  "quote the colour ('#203040') or write --background=#203040.",
+                  Request::run, [](Options& options, const std::string& value) -> std::optional<std::string> {
+                    const std::optional<Rgb> colour = parseRgb(value);
+                    if (!colour) return "invalid colour '" + value + "' for --background; use #rrggbb";
+                    options.resize.background = *colour;
+                    return std::nullopt;
+                  }});
+  rows.push_back(switchRow("--keep-dates", "",
+                           "give each output the modification and access times of its original, to the "
+                           "nanosecond where the file system keeps them (on Windows the modification time "
+                           "only). Where the times cannot be set, the output stays and its line says so.",
+                           [](Options& options) { options.resize.keepDates = true; }));
+  rows.push_back(switchRow("--skip-larger", "",
+                           "write nothing for a file whose output would have more bytes than the file "
+                           "itself: it counts as kept, not failed, and its line gives both sizes. This is "
+                           "decided on the encoded output, which a dry run does not make: --dry-run lists "
+                           "such a file as one to be written.",
+                           [](Options& options) { options.resize.skipLarger = true; }));
   rows.push_back(switchRow("--json", "", "one JSON object per file instead of a text line",
                            [](Options& options) { options.json = true; }));
   rows.push_back(switchRow("--recursive", "-r",

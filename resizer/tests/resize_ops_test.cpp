@@ -181,6 +181,65 @@ TEST(ResizeOneTest, UprightsAQuarterTurnedJpegBeforeChoosingTheSize) {
   }
 }
 
+// Three bands of equal width: a colour no output may show at alpha 0, then one at half and one at
+// full opacity.
+constexpr std::array<imaging::Rgba, 3> kBands = {{{0, 255, 0, 0}, {200, 100, 50, 128}, {20, 40, 60, 255}}};
+
+imaging::Image translucentBands(int width, int height) {
+  imaging::Image image;
+  imaging::Frame frame = imaging::Frame::allocate(width, height, imaging::PixelFormat::Rgba8);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) std::copy_n(kBands[x * 3 / width].data(), 4, frame.row(y) + x * 4);
+  image.frames.push_back(std::move(frame));
+  return image;
+}
+
+// JPEG has no alpha: each band is laid on the background, white unless another is asked for. The
+// middle of each band, far from the blur of its edges, must hold that mix, within JPEG's error.
+TEST(BackgroundTest, AJpegOutputLaysTransparencyOnTheBackground) {
+  TempDir folder;
+  writeBytes(folder / "bands.png", imaging::encodePng(translucentBands(192, 32)));
+  for (const Rgb background : {kWhite, Rgb{16, 32, 48}, Rgb{0, 0, 0}}) {
+    ResizeOptions options{ResizeMode::width, 96, 0, 0, 90, OutputFormat::jpeg};
+    options.background = background;
+    const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "bands.png"), options);
+    ASSERT_TRUE(outcome.resized() && outcome.outputPath) << outcome.message;
+    const std::optional<imaging::Image> decoded = imaging::decodeAny(readBytes(pathFromUtf8(*outcome.outputPath)));
+    ASSERT_TRUE(decoded);
+    const imaging::Frame& frame = decoded->frames.front();
+    ASSERT_EQ(frame.format, imaging::PixelFormat::Rgb8);
+    const std::array<int, 3> backdrop = {background.red, background.green, background.blue};
+    for (int band = 0; band < 3; ++band) {
+      const std::uint8_t* pixel = frame.row(8) + (16 + 32 * band) * 3;
+      const int alpha = kBands[band][3];
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(pixel[c], (kBands[band][c] * alpha + backdrop[c] * (255 - alpha) + 127) / 255, 3)
+            << "band " << band << ", channel " << c << ", background " << int(background.red) << ","
+            << int(background.green) << "," << int(background.blue);
+    }
+  }
+}
+
+// A format with alpha keeps it: the background changes not a byte of a PNG.
+TEST(BackgroundTest, APngOutputKeepsItsTransparencyAndIgnoresTheBackground) {
+  TempDir folder;
+  writeBytes(folder / "bands.png", imaging::encodePng(translucentBands(192, 32)));
+  std::vector<Bytes> written;
+  for (const Rgb background : {kWhite, Rgb{16, 32, 48}}) {
+    ResizeOptions options{ResizeMode::width, 96, 0, 0, 90};
+    options.background = background;
+    const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "bands.png"), options);
+    ASSERT_TRUE(outcome.resized() && outcome.outputPath) << outcome.message;
+    written.push_back(readBytes(pathFromUtf8(*outcome.outputPath)));
+  }
+  EXPECT_EQ(written[0], written[1]);
+  const std::optional<imaging::Image> decoded = imaging::decodeAny(written[1]);
+  ASSERT_TRUE(decoded);
+  const imaging::Frame& frame = decoded->frames.front();
+  ASSERT_EQ(frame.format, imaging::PixelFormat::Rgba8);
+  for (int band = 0; band < 3; ++band) EXPECT_EQ(frame.row(8)[(16 + 32 * band) * 4 + 3], kBands[band][3]) << band;
+}
+
 // What a command printed, or nothing when it could not run or failed.
 std::optional<std::string> commandOutput(const std::string& command) {
   FILE* pipe = ::popen(command.c_str(), "r");

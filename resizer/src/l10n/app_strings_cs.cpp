@@ -27,6 +27,7 @@ constinit const AppStrings AppStringsCs{{{
      "nedotčené."},
     {AppText::unchangedNote, "už se vejde — ponecháno"},
     {AppText::skippedNote, "výsledek už existuje — přeskočeno"},
+    {AppText::largerNote, "ponecháno — nový soubor by byl větší"},
     {AppText::unsupportedNote, "Nepodporovaný obrázek — přeskočeno"},
     {AppText::errMissing, "Soubor nenalezen"},
     {AppText::statusFailed, "chyba"},

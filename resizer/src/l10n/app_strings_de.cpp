@@ -27,6 +27,7 @@ constinit const AppStrings AppStringsDe{{{
      "unangetastet."},
     {AppText::unchangedNote, "passt bereits — unverändert"},
     {AppText::skippedNote, "Ergebnis schon vorhanden — übersprungen"},
+    {AppText::largerNote, "unverändert — die neue Datei wäre größer"},
     {AppText::unsupportedNote, "Kein unterstütztes Bild — übersprungen"},
     {AppText::errMissing, "Datei nicht gefunden"},
     {AppText::statusFailed, "fehlgeschlagen"},

@@ -27,6 +27,7 @@ constinit const AppStrings AppStringsEn{{{
      "never touched."},
     {AppText::unchangedNote, "already fits — kept"},
     {AppText::skippedNote, "output exists — skipped"},
+    {AppText::largerNote, "kept — the new file would be larger"},
     {AppText::unsupportedNote, "Not a supported image — skipped"},
     {AppText::errMissing, "File not found"},
     {AppText::statusFailed, "failed"},

@@ -27,6 +27,7 @@ constinit const AppStrings AppStringsEs{{{
      "tocan."},
     {AppText::unchangedNote, "ya cabe — se mantiene"},
     {AppText::skippedNote, "el resultado ya existe — se omite"},
+    {AppText::largerNote, "se mantiene — el archivo nuevo sería más grande"},
     {AppText::unsupportedNote, "No es una imagen compatible — omitida"},
     {AppText::errMissing, "Archivo no encontrado"},
     {AppText::statusFailed, "error"},

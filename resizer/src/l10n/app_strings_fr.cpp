@@ -27,6 +27,7 @@ constinit const AppStrings AppStringsFr{{{
      "originaux ne sont jamais modifiés."},
     {AppText::unchangedNote, "tient déjà — conservée"},
     {AppText::skippedNote, "résultat déjà présent — ignorée"},
+    {AppText::largerNote, "conservée — le nouveau fichier serait plus volumineux"},
     {AppText::unsupportedNote, "Image non prise en charge — ignorée"},
     {AppText::errMissing, "Fichier introuvable"},
     {AppText::statusFailed, "échec"},

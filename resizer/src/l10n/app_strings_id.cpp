@@ -27,6 +27,7 @@ constinit const AppStrings AppStringsId{{{
      "tinggi. File asli tidak pernah disentuh."},
     {AppText::unchangedNote, "sudah muat — dibiarkan"},
     {AppText::skippedNote, "hasil sudah ada — dilewati"},
+    {AppText::largerNote, "dibiarkan — file baru akan lebih besar"},
     {AppText::unsupportedNote, "Bukan gambar yang didukung — dilewati"},
     {AppText::errMissing, "File tidak ditemukan"},
     {AppText::statusFailed, "gagal"},

@@ -27,6 +27,7 @@ constinit const AppStrings AppStringsIt{{{
      "originali non vengono mai toccati."},
     {AppText::unchangedNote, "rientra già — mantenuta"},
     {AppText::skippedNote, "risultato già presente — saltata"},
+    {AppText::largerNote, "mantenuta — il nuovo file sarebbe più grande"},
     {AppText::unsupportedNote, "Immagine non supportata — ignorata"},
     {AppText::errMissing, "File non trovato"},
     {AppText::statusFailed, "errore"},

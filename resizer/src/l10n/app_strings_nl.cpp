@@ -27,6 +27,7 @@ constinit const AppStrings AppStringsNl{{{
      "onaangeroerd."},
     {AppText::unchangedNote, "past al — ongewijzigd"},
     {AppText::skippedNote, "resultaat bestaat al — overgeslagen"},
+    {AppText::largerNote, "ongewijzigd — het nieuwe bestand zou groter zijn"},
     {AppText::unsupportedNote, "Geen ondersteunde afbeelding — overgeslagen"},
     {AppText::errMissing, "Bestand niet gevonden"},
     {AppText::statusFailed, "mislukt"},

@@ -27,6 +27,7 @@ constinit const AppStrings AppStringsPl{{{
      "pozostają nietknięte."},
     {AppText::unchangedNote, "już się mieści — pozostawiono"},
     {AppText::skippedNote, "wynik już istnieje — pominięto"},
+    {AppText::largerNote, "pozostawiono — nowy plik byłby większy"},
     {AppText::unsupportedNote, "Nieobsługiwany obraz — pominięto"},
     {AppText::errMissing, "Nie znaleziono pliku"},
     {AppText::statusFailed, "błąd"},

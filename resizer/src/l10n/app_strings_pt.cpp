@@ -27,6 +27,7 @@ constinit const AppStrings AppStringsPt{{{
      "nunca são alterados."},
     {AppText::unchangedNote, "já cabe — mantida"},
     {AppText::skippedNote, "o resultado já existe — ignorada"},
+    {AppText::largerNote, "mantida — o novo arquivo seria maior"},
     {AppText::unsupportedNote, "Imagem não compatível — ignorada"},
     {AppText::errMissing, "Arquivo não encontrado"},
     {AppText::statusFailed, "falhou"},

@@ -27,6 +27,7 @@ constinit const AppStrings AppStringsRu{{{
      "тронуты."},
     {AppText::unchangedNote, "уже помещается — оставлено"},
     {AppText::skippedNote, "результат уже есть — пропущено"},
+    {AppText::largerNote, "оставлено — новый файл был бы больше"},
     {AppText::unsupportedNote, "Неподдерживаемое изображение — пропущено"},
     {AppText::errMissing, "Файл не найден"},
     {AppText::statusFailed, "ошибка"},

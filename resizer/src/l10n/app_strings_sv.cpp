@@ -26,6 +26,7 @@ constinit const AppStrings AppStringsSv{{{
      "Efter bredd, höjd, ram eller procent — med omsampling av hög kvalitet. Originalen rörs aldrig."},
     {AppText::unchangedNote, "får redan plats — behållen"},
     {AppText::skippedNote, "resultatet finns redan — hoppades över"},
+    {AppText::largerNote, "behållen — den nya filen skulle bli större"},
     {AppText::unsupportedNote, "Ingen bild som stöds — hoppades över"},
     {AppText::errMissing, "Filen hittades inte"},
     {AppText::statusFailed, "misslyckades"},

@@ -27,6 +27,7 @@ constinit const AppStrings AppStringsTr{{{
      "Orijinaller asla değiştirilmez."},
     {AppText::unchangedNote, "zaten sığıyor — korundu"},
     {AppText::skippedNote, "sonuç zaten var — atlandı"},
+    {AppText::largerNote, "korundu — yeni dosya daha büyük olurdu"},
     {AppText::unsupportedNote, "Desteklenmeyen görsel — atlandı"},
     {AppText::errMissing, "Dosya bulunamadı"},
     {AppText::statusFailed, "başarısız"},

@@ -24,6 +24,7 @@
 
 #include "imaging/convert.h"
 #include "logic/header_size.h"
+#include "logic/file_times.h"
 #include "logic/output_file.h"
 #include "text/ascii.h"
 
@@ -174,6 +175,20 @@ struct RunNames {
   std::set<fs::path> tidied;
 };
 
+// The original's times as its output is to take them, and why they could not be read.
+struct KeptTimes {
+  FileTimes times;
+  std::error_code error;
+};
+
+// Read before anything of the run reads the file, since a read may move its access time on.
+std::optional<KeptTimes> timesToKeep(const std::string& path, const ResizeOptions& options) {
+  if (!options.keepDates || options.writeMode == WriteMode::dryRun) return std::nullopt;
+  KeptTimes kept;
+  kept.times = fileTimes(pathFromUtf8(path), kept.error);
+  return kept;
+}
+
 // A file taken as far as it goes without knowing the names the files before it get.
 struct PreparedFile {
   ResizeOutcome outcome;
@@ -181,6 +196,7 @@ struct PreparedFile {
   fs::path folder;                       // where it goes
   std::optional<std::vector<std::uint8_t>> output;  // what is written there; nothing in a dry run
   bool skipExisting = false;                        // passed over when its output is there already
+  std::optional<KeptTimes> keptTimes;               // what the output takes of the original (keepDates)
 };
 
 // The names of an input's outputs at `target`: b_WxH.e in its output folder, then b_WxH (n).e.
@@ -241,9 +257,11 @@ bool skippedByHeaders(const RunInput& run, const ResizeOptions& options, const s
   return true;
 }
 
-PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options) {
+PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options,
+                         std::optional<KeptTimes> keptTimes) {
   const std::string& path = run.path;
   PreparedFile prepared;
+  prepared.keptTimes = std::move(keptTimes);
   ResizeOutcome& outcome = prepared.outcome;
   outcome.path = path;
   const fs::path input = pathFromUtf8(path);
@@ -273,7 +291,8 @@ PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options) {
   imaging::Size target;
   std::optional<imaging::Converted> converted =
       imaging::convert(file, targetChooser(options, dryRun, target),
-                       {encoderFor(options, extension), jpegScale(options.jpgQuality)},
+                       {encoderFor(options, extension), jpegScale(options.jpgQuality),
+                        {options.background.red, options.background.green, options.background.blue}},
                        encodedAtItsSize ? imaging::SameSize::encode : imaging::SameSize::skip);
   if (!converted) {
     outcome.kind = OutcomeKind::unsupported;
@@ -288,6 +307,12 @@ PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options) {
   if (target == source && !writtenAtItsSize) {
     outcome.newBytes = oldBytes;
     outcome.kind = OutcomeKind::unchanged;
+    return prepared;
+  }
+  // Judged on the encoded bytes: a dry run encodes nothing, and a copy is the original's own bytes.
+  if (options.skipLarger && static_cast<std::int64_t>(converted->encoded.size()) > oldBytes) {
+    outcome.newBytes = static_cast<std::int64_t>(converted->encoded.size());
+    outcome.kind = OutcomeKind::larger;
     return prepared;
   }
 
@@ -321,9 +346,10 @@ ResizeOutcome failedOutcome(const std::string& path, const std::exception_ptr& f
 }
 
 // Never throws: a failure is the file's outcome.
-PreparedFile preparedOrFailed(const RunInput& input, const ResizeOptions& options) {
+PreparedFile preparedOrFailed(const RunInput& input, const ResizeOptions& options,
+                              std::optional<KeptTimes> keptTimes) {
   try {
-    return prepareFile(input, options);
+    return prepareFile(input, options, std::move(keptTimes));
   } catch (...) {
     PreparedFile failed;
     failed.outcome = failedOutcome(input.path, std::current_exception());
@@ -354,8 +380,15 @@ ResizeOutcome finishFile(PreparedFile prepared, RunNames& names) {
     }
     if (prepared.output) {
       if (names.tidied.insert(prepared.folder).second) removeOrphanedTemporaries(prepared.folder);
-      outcome.outputPath = utf8FromPath(writeUnderFreeName(*prepared.output, nameFor, firstFreeNumber(nameFor),
-                                                           outputPermissions(pathFromUtf8(outcome.path))));
+      const fs::path written = writeUnderFreeName(*prepared.output, nameFor, firstFreeNumber(nameFor),
+                                                  outputPermissions(pathFromUtf8(outcome.path)));
+      outcome.outputPath = utf8FromPath(written);
+      // The output stays without them: it is the file asked for, only its dates are new.
+      if (const auto& kept = prepared.keptTimes) {
+        std::error_code error = kept->error;
+        if (!error) setFileTimes(written, kept->times, error);
+        if (error) outcome.datesNotKept = error.message();
+      }
     } else {
       int number = firstFreeNumber(nameFor);
       while (names.planned.contains(nameFor(number))) number = firstFreeNumber(nameFor, number + 1);
@@ -485,6 +518,7 @@ class Pipeline {
           continue;
         }
         lock.unlock();
+        std::optional<KeptTimes> keptTimes = timesToKeep(taken.input.path, options_);
         // The slot stays where it is until it is named, which waits for what is done here.
         const std::uint64_t cost = memoryCostOf(taken.input.path, options_, kMemoryBudget);
         lock.lock();
@@ -498,7 +532,7 @@ class Pipeline {
         if (control_.onFileStart) control_.onFileStart(*index, count_, taken.input.path);
         changed_.notify_all();
         lock.unlock();
-        PreparedFile prepared = preparedOrFailed(taken.input, options_);
+        PreparedFile prepared = preparedOrFailed(taken.input, options_, std::move(keptTimes));
         lock.lock();
         converting_.erase(*index);
         // The output stays until it is written, on the naming thread.
@@ -731,7 +765,7 @@ mornel::Future<std::size_t> ResizeOps::resizeStream(InputSource inputs, ResizeOp
 
 ResizeOutcome ResizeOps::_resizeOne(const std::string& path, const ResizeOptions& options) {
   RunNames names;
-  return finishFile(preparedOrFailed(RunInput{.path = path}, options), names);
+  return finishFile(preparedOrFailed(RunInput{.path = path}, options, timesToKeep(path, options)), names);
 }
 
 std::string ResizeOps::_outputPath(const std::string& path, std::int64_t width, std::int64_t height,

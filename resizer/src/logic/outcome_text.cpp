@@ -38,6 +38,10 @@ std::string outcomeText(const AppStrings& strings, const ResizeOutcome& outcome)
       return size(outcome.oldWidth, outcome.oldHeight) + std::string(kArrow) +
              size(outcome.newWidth, outcome.newHeight) + std::string(kDot) +
              std::string(strings.skippedNote());
+    case OutcomeKind::larger:
+      return size(outcome.oldWidth, outcome.oldHeight) + std::string(kArrow) +
+             size(outcome.newWidth, outcome.newHeight) + std::string(kDot) + std::string(strings.largerNote()) +
+             " (" + formatBytes(outcome.oldBytes) + std::string(kArrow) + formatBytes(outcome.newBytes) + ")";
     case OutcomeKind::unsupported:
       return std::string(strings.unsupportedNote());
     case OutcomeKind::missing:
