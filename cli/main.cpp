@@ -1,6 +1,8 @@
 #include <csignal>
+#include <cstddef>
 #include <exception>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,13 +28,26 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 #endif
 
 volatile std::sig_atomic_t stopSignal = 0;
+// A signal ignored when the tool started (SIGHUP under nohup) stays ignored.
+volatile std::sig_atomic_t handled[std::size(kStopSignals)] = {};
 
 // The first signal lets the files in hand finish and be reported; any second one ends the process
 // at once, as the signal's own action does. An output is named only once complete, so none is left
 // half written.
 extern "C" void onStopSignal(int signal) {
   stopSignal = signal;
-  for (const int each : kStopSignals) std::signal(each, SIG_DFL);
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+    if (handled[i]) std::signal(kStopSignals[i], SIG_DFL);
+}
+
+void handleStopSignals() {
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    handled[i] = 1;
+    if (std::signal(kStopSignals[i], onStopSignal) == SIG_IGN) {
+      handled[i] = 0;
+      std::signal(kStopSignals[i], SIG_IGN);
+    }
+  }
 }
 
 #ifdef _WIN32
@@ -74,7 +89,7 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   const bool errIsTerminal = ::isatty(STDERR_FILENO) == 1;
   const bool outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
 #endif
-  for (const int signal : kStopSignals) std::signal(signal, onStopSignal);
+  handleStopSignals();
   photo_scaler::cli::Terminal terminal{.in = std::cin,
                                        .out = std::cout,
                                        .err = std::cerr,

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer target over every decoder (clang, ASan, UBSan) and runs it for a bounded time,
-# seeded with the third-party samples and the kept regression inputs. A finding fails the script and
-# leaves its input in build/fuzz/findings/.
+# seeded with the third-party samples, the kept regression inputs and the damaged inputs of
+# fuzz/seeds. A finding fails the script and leaves its input in build/fuzz/findings/.
 # Usage: scripts/fuzz.sh [seconds]   (default 90; PHOTO_SCALER_TESTDATA overrides the samples folder)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +17,7 @@ cmake --build "$build" --target decode_any_fuzzer
 
 # The first folder receives what the run discovers; the seed folders are only read.
 mkdir -p "$build/corpus" "$build/findings"
-seeds=(imaging/tests/fuzz_regressions)
+seeds=(imaging/tests/fuzz_regressions fuzz/seeds)
 if [[ -d "$testdata" ]]; then
   seeds+=("$testdata")
 else

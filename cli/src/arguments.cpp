@@ -17,7 +17,8 @@ constexpr std::string_view kDescription =
     "(name_WxH (2).ext and so on when that is taken); originals are never touched, and no file is "
     "ever overwritten. One line per file goes to standard output as soon as that file and every file "
     "before it are done; messages go to standard error, ending with a summary line: \"3 resized, 1 "
-    "kept, 0 failed\", and \"; stopped after 4 of 40\" when the run was stopped.";
+    "kept, 0 failed\" (\"3 resized, 1 kept, 5 skipped, 0 failed\" with --skip-existing), and \"; "
+    "stopped after 4 of 40\" when the run was stopped.";
 
 constexpr HelpSection kSections[] = {
     {"Files already at their size",
@@ -33,7 +34,11 @@ constexpr HelpSection kSections[] = {
      "SIGINT (Ctrl-C) and, but on Windows, SIGTERM and SIGHUP let the still pictures in hand finish and "
      "be written, stop an animation in hand at its next frame without writing it, start no new file and "
      "print the line of every file up to the first not finished; a second signal ends the tool at once. "
-     "An output gets its name only once it is complete, so none is left half written under it."},
+     "An output gets its name only once it is complete, so none is left half written under it. On "
+     "Linux it has no name at all until then, so even SIGKILL or a power cut leaves nothing behind; "
+     "where the file system cannot hold such files (NFS), it is written as a hidden "
+     ".photo_scaler-HOST-...tmp file, which the next run that writes into its folder removes once the "
+     "process that made it has surely ended."},
     {"Exit status",
      "0 when no file failed; 1 when any file failed, or a folder was given without -r or could not "
      "be read; 2 for a usage "
@@ -145,6 +150,38 @@ std::vector<OptionRow> makeOptionRows() {
                     options.resize.outputFolder.path = value;
                     return std::nullopt;
                   }});
+  rows.push_back(switchRow("--skip-existing", "",
+                           "pass over a FILE whose output is there already: under the name these "
+                           "options give it, without a counter (name_WxH.ext, in DIR with --output-dir, "
+                           "under the extension of --format), and of the target size by its header. Its "
+                           "line says it was skipped, and names that output in --json. So a run cut short, "
+                           "by a full disk or a kill, goes on where it ended when run again. A file of that "
+                           "name but another size is left alone, and the output is written beside it with a "
+                           "counter. Two FILEs given the same output name (a.png and a.jpg with --format) "
+                           "count as one: the second is passed over.",
+                           [](Options& options) { options.resize.skipExisting = true; }));
+  rows.push_back({"--background", "", "#RRGGBB",
+                  "the colour that transparent parts of a picture are laid on in a JPEG output, which has "
+                  "no transparency (default #ffffff, white); PNG, WebP, BMP, HEIC and AVIF keep "
+                  "transparency and ignore it. A shell takes a word that starts with # for a comment: "
+                  "quote the colour ('#203040') or write --background=#203040.",
+                  Request::run, [](Options& options, const std::string& value) -> std::optional<std::string> {
+                    const std::optional<Rgb> colour = parseRgb(value);
+                    if (!colour) return "invalid colour '" + value + "' for --background; use #rrggbb";
+                    options.resize.background = *colour;
+                    return std::nullopt;
+                  }});
+  rows.push_back(switchRow("--keep-dates", "",
+                           "give each output the modification and access times of its original, to the "
+                           "nanosecond where the file system keeps them (on Windows the modification time "
+                           "only). Where the times cannot be set, the output stays and its line says so.",
+                           [](Options& options) { options.resize.keepDates = true; }));
+  rows.push_back(switchRow("--skip-larger", "",
+                           "write nothing for a file whose output would have more bytes than the file "
+                           "itself: it counts as kept, not failed, and its line gives both sizes. This is "
+                           "decided on the encoded output, which a dry run does not make: --dry-run lists "
+                           "such a file as one to be written.",
+                           [](Options& options) { options.resize.skipLarger = true; }));
   rows.push_back(switchRow("--json", "", "one JSON object per file instead of a text line",
                            [](Options& options) { options.json = true; }));
   rows.push_back(switchRow("--recursive", "-r",

@@ -129,8 +129,14 @@ class Inputs {
 struct Tally {
   std::size_t resized = 0;
   std::size_t kept = 0;
+  std::size_t skipped = 0;
   std::size_t failed = 0;
-  std::size_t all() const { return resized + kept + failed; }
+  std::size_t all() const { return resized + kept + skipped + failed; }
+  std::size_t& countOf(const ResizeOutcome& outcome) {
+    if (outcome.resized()) return resized;
+    if (outcome.kind == OutcomeKind::skipped) return skipped;
+    return outcome.ok() ? kept : failed;
+  }
 };
 
 void reportEarlierOutputs(const std::vector<std::string>& skipped, Terminal& terminal, NameStyle names) {
@@ -161,7 +167,7 @@ int runBatch(Inputs& inputs, const Options& options, Terminal& terminal, std::st
     terminal.out << (options.json ? jsonLine(outcome, options.resize.writeMode)
                                   : textLine(outcome, options.resize.writeMode, names))
                  << '\n' << std::flush;
-    ++(outcome.resized() ? tally.resized : outcome.ok() ? tally.kept : tally.failed);
+    ++tally.countOf(outcome);
   };
   const InputSource source = [&inputs] { return inputs.next(); };
   mornel::EventLoop loop;
@@ -223,8 +229,10 @@ int runCli(std::span<const std::string> arguments, Terminal& terminal) {
   if (!listError.empty())
     terminal.err << kProgram << ": cannot read list '" << options.filesFrom << "': " << listError
                  << "; no more paths were taken\n";
-  terminal.err << kProgram << ": " << tally.resized << " resized, " << tally.kept << " kept, " << tally.failed
-               << " failed";
+  terminal.err << kProgram << ": " << tally.resized << " resized, " << tally.kept << " kept, ";
+  // Only a run that may skip counts what it skipped, so the line of any other reads as it always has.
+  if (options.resize.skipExisting) terminal.err << tally.skipped << " skipped, ";
+  terminal.err << tally.failed << " failed";
   if (signal != 0 || !listError.empty()) {
     terminal.err << "; stopped after " << tally.all() << " of " << inputs.met();
     if (list && !list->over()) terminal.err << (listError.empty() ? " and the rest of the list" : " read from the list");

@@ -120,6 +120,8 @@ std::string textLine(const ResizeOutcome& outcome, WriteMode writeMode, NameStyl
            " \u00b7 would write " + shown(outcome.outputPath.value_or(""));
   std::string line = shown(outcome.path) + ": " + outcomeText(appStringsFor(mornel::MornelLocale::en), outcome);
   if (const auto message = failureMessage(outcome)) line += ": " + shown(std::string(*message));
+  if (outcome.datesNotKept)
+    line += " \u00b7 the original's dates could not be kept: " + shown(*outcome.datesNotKept);
   return line;
 }
 
@@ -134,10 +136,13 @@ std::string jsonLine(const ResizeOutcome& outcome, WriteMode writeMode) {
       {"newWidth", outcome.newWidth},
       {"newHeight", outcome.newHeight},
       {"unchanged", outcome.kind == OutcomeKind::unchanged},
+      {"skipped", outcome.kind == OutcomeKind::skipped},
       {"error", optionalText(outcome.error())},
       {"output", optionalText(outcome.outputPath)},
   };
-  if (writeMode == WriteMode::dryRun && outcome.resized()) line["newBytes"] = nullptr;
+  if (writeMode == WriteMode::dryRun && outcome.outputPath) line["newBytes"] = nullptr;
+  if (outcome.kind == OutcomeKind::larger) line["kept"] = "larger";
+  if (outcome.datesNotKept) line["datesNotKept"] = *outcome.datesNotKept;
   if (!isUtf8(outcome.path)) line["pathHex"] = hexOf(outcome.path);
   if (outcome.outputPath && !isUtf8(*outcome.outputPath)) line["outputHex"] = hexOf(*outcome.outputPath);
   // File names need not be UTF-8; such bytes become U+FFFD rather than ending the run.

@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -54,7 +57,8 @@ std::string textOf(const fs::path& path) {
 // a pipe (or `output`, a terminal's side), its standard error a file.
 class Child {
  public:
-  Child(const fs::path& folder, const std::vector<std::string>& arguments, int output = -1) {
+  Child(const fs::path& folder, const std::vector<std::string>& arguments, int output = -1,
+        std::vector<std::string> environment = {}) {
     int in[2];
     int out[2] = {-1, -1};
     if (::pipe2(in, O_CLOEXEC) != 0 || (output < 0 && ::pipe2(out, O_CLOEXEC) != 0)) throw std::runtime_error("pipe");
@@ -72,7 +76,11 @@ class Child {
     std::vector<char*> args;
     for (std::string& argument : argv) args.push_back(argument.data());
     args.push_back(nullptr);
-    const int spawned = ::posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
+    std::vector<char*> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) variables.push_back(*variable);
+    for (std::string& variable : environment) variables.push_back(variable.data());
+    variables.push_back(nullptr);
+    const int spawned = ::posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), variables.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     if (output < 0) ::close(out[1]);
@@ -95,6 +103,22 @@ class Child {
     input_ = -1;
   }
   void signal(int signal) const { ::kill(pid_, signal); }
+  pid_t pid() const { return pid_; }
+
+  // Whether it has not ended; it is not reaped, so finish() still tells how it ended.
+  bool running() const {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+  }
+  // Stops it (SIGSTOP) and returns once it stands still: true unless it ended first.
+  bool pause() const {
+    ::kill(pid_, SIGSTOP);
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WEXITED | WNOWAIT) == 0 &&
+           info.si_code == CLD_STOPPED;
+  }
+  void resume() const { ::kill(pid_, SIGCONT); }
 
   // The next line of its output, or nothing when none comes within `timeout`.
   std::optional<std::string> line(std::chrono::milliseconds timeout) {
@@ -237,6 +261,154 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
                            return std::string(sigabbrev_np(info.param.signal));
                          });
 
+// Whether `pid` holds a file open that has no name yet in `folder`: /proc shows one that was made
+// with O_TMPFILE as "FOLDER/#INODE (deleted)".
+bool holdsUnnamedFileIn(pid_t pid, const fs::path& folder) {
+  std::error_code error;
+  for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end; !error && it != end;
+       it.increment(error)) {
+    std::error_code gone;
+    const std::string target = fs::read_symlink(it->path(), gone).string();
+    if (!gone && target.starts_with(folder.string() + "/") && target.ends_with(" (deleted)")) return true;
+  }
+  return false;
+}
+
+// The hidden temporary files in `folder`, by name.
+std::set<std::string> temporaryFilesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    if (name.starts_with(".photo_scaler-")) names.insert(std::move(name));
+  }
+  return names;
+}
+
+// SIGKILL, which no handler sees, while an output is being written: the process is caught in the
+// act by stopping it once the write shows and checking that it still does, then killed.
+class KilledWhileWriting : public testing::Test {
+ protected:
+  static constexpr int kPhotos = 8;
+  void SetUp() override {
+    // Written at its size as an uncompressed BMP, a 4000 x 3000 photo takes a while to reach the disk.
+    const Bytes photo = pngOf(4000, 3000);
+    for (int i = 0; i < kPhotos; ++i) {
+      names.push_back("p" + std::to_string(100 + i) + ".png");
+      testing_support::writeBytes(folder / names.back(), photo);
+    }
+    shown = fs::canonical(folder.path());
+  }
+  std::vector<std::string> arguments() const {
+    std::vector<std::string> arguments = {"--format", "bmp", "--mode", "percent", "--percent", "100"};
+    arguments.insert(arguments.end(), names.begin(), names.end());
+    return arguments;
+  }
+
+  // Runs the program until `writing` says an output is being written and still does once the
+  // process stands still, then kills it.
+  void killWhileWriting(const std::vector<std::string>& environment,
+                        const std::function<bool(pid_t)>& writing) {
+    Child child(folder.path(), arguments(), -1, environment);
+    const auto deadline = std::chrono::steady_clock::now() + 240s;
+    bool caught = false;
+    while (!caught && child.running() && std::chrono::steady_clock::now() < deadline) {
+      if (!writing(child.pid())) {
+        std::this_thread::sleep_for(200us);
+        continue;
+      }
+      if (!child.pause()) break;
+      caught = writing(child.pid());
+      if (!caught) child.resume();
+    }
+    ASSERT_TRUE(caught) << "no write was caught under way before the run ended";
+    child.signal(SIGKILL);
+    const int status = child.finish(30s);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+  }
+
+  // Besides the originals and the hidden files among `hidden`, the folder holds whole outputs only.
+  void expectCompleteOutputsBesides(const std::set<std::string>& hidden) const {
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+      const std::string name = entry.path().filename().string();
+      if (std::find(names.begin(), names.end(), name) != names.end() || hidden.contains(name)) continue;
+      const auto image = imaging::decodeAny(testing_support::readBytes(entry.path()));
+      ASSERT_TRUE(image) << name;
+      EXPECT_EQ(image->frames.front().width, 4000) << name;
+      EXPECT_EQ(image->frames.front().height, 3000) << name;
+    }
+  }
+
+  TempDir folder;
+  fs::path shown;  // the folder as /proc names it
+  std::vector<std::string> names;
+};
+
+TEST_F(KilledWhileWriting, AnUnnamedFileLeavesNothingBehind) {
+  ASSERT_NO_FATAL_FAILURE(killWhileWriting({}, [&](pid_t pid) { return holdsUnnamedFileIn(pid, shown); }));
+  expectCompleteOutputsBesides({});
+  EXPECT_EQ(temporaryFilesIn(folder.path()), std::set<std::string>{});
+}
+
+// Where the file system has no unnamed files, the hidden temporary file stays; the next run that
+// writes into the folder removes it, and of the others only those whose maker has surely ended.
+TEST_F(KilledWhileWriting, ATemporaryFileIsRemovedByTheNextRunIntoItsFolder) {
+  ASSERT_NO_FATAL_FAILURE(killWhileWriting({"PHOTO_SCALER_NO_UNNAMED_FILES=1"},
+                                           [&](pid_t) { return !temporaryFilesIn(folder.path()).empty(); }));
+  const std::set<std::string> left = temporaryFilesIn(folder.path());
+  ASSERT_EQ(left.size(), 1u);
+  expectCompleteOutputsBesides(left);
+
+  // .photo_scaler-HOST-BOOT-PIDNS-PID-RANDOM.tmp, its fields taken from the right.
+  const std::string orphan = *left.begin();
+  std::string stem = orphan.substr(14, orphan.size() - 14 - 4);
+  std::vector<std::string> fields;
+  for (int i = 0; i < 4; ++i) {
+    fields.insert(fields.begin(), stem.substr(stem.rfind('-') + 1));
+    stem.erase(stem.rfind('-'));
+  }
+  const std::string host = stem;
+  const auto named = [&](const std::string& maker, const std::string& boot, const std::string& pid,
+                         const std::string& random) {
+    return ".photo_scaler-" + maker + "-" + boot + "-" + fields[1] + "-" + pid + "-" + random + ".tmp";
+  };
+  std::string otherBoot = fields[0];
+  otherBoot[0] = otherBoot[0] == '0' ? '1' : '0';
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 20);
+  struct Case {
+    const char* what;
+    std::string name;
+    bool stays;
+    bool writtenLongAgo = false;
+  };
+  const Case cases[] = {
+      {"another host's", named(host + "-elsewhere", fields[0], fields[2], fields[3]), true},
+      {"a running process's", named(host, fields[0], std::to_string(::getpid()), fields[3]), true},
+      {"an earlier boot's", named(host, otherBoot, fields[2], "0000000a"), false, true},
+      {"another boot's written now: another machine under our name",
+       named(host, otherBoot, fields[2], "0000000b"), true},
+      {"a name that does not say who made it", ".photo_scaler-0123456789abcdef.tmp", true},
+      {"a PID that is no plain number", named(host, fields[0], "0" + fields[2], fields[3]), true},
+  };
+  std::set<std::string> staying;
+  for (const Case& c : cases) {
+    testing_support::writeBytes(folder / c.name, {'x'});
+    if (c.writtenLongAgo) fs::last_write_time(folder / c.name, longAgo);
+    if (c.stays) staying.insert(c.name);
+  }
+  testing_support::writeBytes(folder / "small.png", pngOf(40, 30));
+
+  Child next(folder.path(), {"--width", "20", "small.png"});
+  const int status = next.finish(60s);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << next.errors();
+  EXPECT_TRUE(fs::exists(folder / "small_20x15.png"));
+  const std::set<std::string> after = temporaryFilesIn(folder.path());
+  EXPECT_FALSE(after.contains(orphan)) << "the killed run's own";
+  for (const Case& c : cases) EXPECT_EQ(after.contains(c.name), c.stays) << c.what << ": " << c.name;
+  EXPECT_EQ(after, staying);
+}
+
 // A list is taken as it is read: the first file is done and its line printed while the list is
 // still open, as a producer such as find still writes it.
 TEST(ListStream, EachPathIsDoneAndPrintedBeforeTheNextIsListed) {
@@ -272,6 +444,31 @@ TEST(ListStream, AStopEndsTheRunWhileTheListIsIdle) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 143);
   EXPECT_EQ(child.errors(), "photo_scaler_cli: 1 resized, 0 kept, 0 failed; stopped after 1 of 1 and the rest of the list\n");
+}
+
+// Started under nohup, which leaves SIGHUP ignored, a run outlives the terminal it was started in.
+TEST(ListStream, AnIgnoredHangupStaysIgnored) {
+  TempDir folder;
+  testing_support::writeBytes(folder / "a.png", pngOf(40, 30));
+  testing_support::writeBytes(folder / "b.png", pngOf(60, 30));
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  ::sigaction(SIGHUP, &ignore, &previous);
+  Child child(folder.path(), {"--width", "20", "--files-from", "-"});
+  ::sigaction(SIGHUP, &previous, nullptr);
+  child.write("a.png\n");
+  ASSERT_TRUE(child.line(60s));
+  child.signal(SIGHUP);
+  // Time for a handler, had there been one, to stop the run before the next path comes.
+  std::this_thread::sleep_for(200ms);
+  child.write("b.png\n");
+  child.closeInput();
+  EXPECT_TRUE(child.line(20s));
+  const int status = child.finish(60s);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(child.errors(), "photo_scaler_cli: 2 resized, 0 kept, 0 failed\n");
 }
 
 // What each path that is no photo to read gets, in the system's words where it has them. A FIFO is

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "imaging/codec.h"
 #include "imaging/encode.h"
 #include "imaging/image.h"
+#include "logic/conversion.h"
 #include "testing/damaged_jpeg.h"
 #include "testing/testdata.h"
 
@@ -224,6 +226,75 @@ TEST_F(CliProgram, FilesNamedGoStraightIntoTheOutputFolder) {
   EXPECT_TRUE(fs::exists(at("out/new/x_10x10 (2).png")));
 }
 
+// A run cut short is resumed with --skip-existing: only what is missing is written, an output
+// deleted under its own name, and one whose name holds something else (emptied by a full disk, or a
+// picture of another size, which is not ours to overwrite) beside it with a counter. A dry run says
+// so beforehand; without the flag every file is written again.
+TEST_F(CliProgram, SkipExistingWritesOnlyWhatIsMissing) {
+  write("pics/a.png", pngOf(40, 40));
+  write("pics/b.jpg", jpegOf(60, 30));
+  write("pics/d.gif", animatedGif(40, 8, 3));  // a format whose size only decoding tells
+  write("pics/e.png", pngOf(20, 60));
+  write("pics/sub/c.png", pngOf(80, 20));
+  const std::vector<std::string> options = {"--json",       "--width", "20", "--format", "webp",
+                                            "--output-dir", "out",     "-r", "pics"};
+  const Ran first = run(options);
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_TRUE(fs::remove(at("out/a_20x20.webp")));
+  fs::resize_file(at("out/sub/c_20x5.webp"), 0);
+  write("out/e_20x60.webp", pngOf(10, 30));
+  const std::map<std::string, Bytes> before = filesBelow(folder.path());
+
+  struct Expected {
+    const char* path;
+    bool skipped;
+    const char* output;
+    imaging::Size size;
+  };
+  const Expected expected[] = {
+      {"pics/a.png", false, "out/a_20x20.webp", {20, 20}},
+      {"pics/b.jpg", true, "out/b_20x10.webp", {20, 10}},
+      {"pics/d.gif", true, "out/d_20x4.webp", {20, 4}},
+      {"pics/e.png", false, "out/e_20x60 (2).webp", {20, 60}},
+      {"pics/sub/c.png", false, "out/sub/c_20x5 (2).webp", {20, 5}},
+  };
+  std::vector<std::string> resume = options;
+  resume.push_back("--skip-existing");
+  for (const char* writeMode : {"--dry-run", "--skip-existing"}) {
+    SCOPED_TRACE(writeMode);
+    std::vector<std::string> arguments = resume;
+    arguments.push_back(writeMode);
+    const Ran ran = run(arguments);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "photo_scaler_cli: 3 resized, 0 kept, 2 skipped, 0 failed\n");
+    const std::vector<std::string> lines = linesOf(ran.out);
+    ASSERT_EQ(lines.size(), std::size(expected)) << ran.out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const auto line = nlohmann::json::parse(lines[i]);
+      EXPECT_EQ(line["path"], expected[i].path);
+      EXPECT_EQ(line["ok"], true) << lines[i];
+      EXPECT_EQ(line["skipped"], expected[i].skipped) << lines[i];
+      EXPECT_EQ(line["output"], expected[i].output) << lines[i];
+    }
+    if (std::string(writeMode) == "--dry-run") {
+      EXPECT_EQ(filesBelow(folder.path()), before);
+      continue;
+    }
+    EXPECT_EQ(nlohmann::json::parse(lines[1])["newBytes"], fs::file_size(at("out/b_20x10.webp")));
+    std::map<std::string, Bytes> after = filesBelow(folder.path());
+    for (const Expected& file : expected) {
+      if (file.skipped) continue;
+      EXPECT_EQ(imaging::probeSize(after.at(file.output)), file.size) << file.output;
+      after.erase(file.output);
+    }
+    EXPECT_EQ(after, before);
+  }
+
+  const Ran again = run(options);
+  EXPECT_EQ(again.err, "photo_scaler_cli: 5 resized, 0 kept, 0 failed\n");
+  EXPECT_TRUE(fs::exists(at("out/b_20x10 (2).webp")));
+}
+
 struct FormatCase {
   const char* format;
   const char* extension;
@@ -338,6 +409,83 @@ TEST_F(CliProgram, ADryRunPrintsThePlanAndWritesNothing) {
   EXPECT_EQ(filesBelow(folder.path()), before);
 }
 
+// A well-compressed photo written again at quality 100 would grow: it is kept, is no failure and
+// gets nothing written; shrunk to thumbnail size it is written as ever. A dry run encodes nothing,
+// so it cannot know.
+TEST_F(CliProgram, SkipLargerKeepsAFileWhoseOutputWouldGrow) {
+  write("tight.jpg", imaging::encodeJpeg(patterned(200, 150), 40));
+  const std::map<std::string, Bytes> before = filesBelow(folder.path());
+  const std::vector<std::string> larger = {"--skip-larger", "--quality", "100", "--width", "190", "tight.jpg"};
+
+  std::vector<std::string> json = larger;
+  json.push_back("--json");
+  const Ran kept = run(json);
+  ASSERT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(kept.err, "photo_scaler_cli: 0 resized, 1 kept, 0 failed\n");
+  EXPECT_EQ(filesBelow(folder.path()), before);
+  const auto line = nlohmann::json::parse(kept.out);
+  EXPECT_EQ(line["ok"], true);
+  EXPECT_EQ(line["kept"], "larger");
+  EXPECT_EQ(line["unchanged"], false);
+  EXPECT_EQ(line["output"], nullptr);
+  const std::int64_t oldBytes = line["oldBytes"];
+  const std::int64_t newBytes = line["newBytes"];
+  EXPECT_EQ(oldBytes, static_cast<std::int64_t>(before.at("tight.jpg").size()));
+  EXPECT_GT(newBytes, oldBytes);
+
+  const Ran text = run(larger);
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out, "tight.jpg: 200×150 → 190×143 · kept — the new file would be larger (" + formatBytes(oldBytes) +
+                          " → " + formatBytes(newBytes) + ")\n");
+
+  std::vector<std::string> dryRun = larger;
+  dryRun.push_back("--dry-run");
+  EXPECT_EQ(run(dryRun).out, "tight.jpg: 200×150 → 190×143 · would write tight_190x143.jpg\n");
+  EXPECT_EQ(filesBelow(folder.path()), before);
+
+  const Ran smaller = run({"--skip-larger", "--width", "50", "tight.jpg"});
+  EXPECT_EQ(smaller.status, 0) << smaller.err;
+  EXPECT_EQ(smaller.err, "photo_scaler_cli: 1 resized, 0 kept, 0 failed\n");
+  EXPECT_TRUE(fs::exists(at("tight_50x38.jpg"))) << smaller.out;
+}
+
+struct stat statusOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// An output written beside its original or copied into a folder takes the original's times as they
+// were before the run read it; without the option it is as new as it is.
+TEST_F(CliProgram, KeepDatesGivesOutputsTheOriginalsTimes) {
+  write("a.png", pngOf(40, 40));
+  const struct {
+    std::vector<std::string> arguments;
+    const char* output;
+  } cases[] = {
+      {{"--keep-dates", "--width", "20", "a.png"}, "a_20x20.png"},
+      {{"--keep-dates", "--width", "40", "--output-dir", "out", "a.png"}, "out/a_40x40.png"},
+  };
+  for (const auto& c : cases) {
+    // An access time before the modification time, which a read under relatime moves on.
+    const timespec old[2] = {{946684800, 123456789}, {981173106, 987654321}};  // 2000-01-01, 2001-02-03
+    ASSERT_EQ(::utimensat(AT_FDCWD, at("a.png").c_str(), old, 0), 0);
+    const struct stat original = statusOf(at("a.png"));
+    const Ran ran = run(c.arguments);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out.find("dates"), std::string::npos) << ran.out;
+    const struct stat written = statusOf(at(c.output));
+    EXPECT_TRUE(sameTime(written.st_mtim, original.st_mtim)) << c.output << ": " << written.st_mtim.tv_sec;
+    EXPECT_TRUE(sameTime(written.st_atim, original.st_atim)) << c.output << ": " << written.st_atim.tv_sec;
+  }
+
+  const auto start = std::chrono::system_clock::now() - std::chrono::minutes(1);
+  ASSERT_EQ(run({"--width", "20", "a.png"}).status, 0);
+  EXPECT_GE(statusOf(at("a_20x20 (2).png")).st_mtim.tv_sec, std::chrono::system_clock::to_time_t(start));
+}
+
 // Bytes that are not UTF-8 name the same file on the way in and out; JSON shows them as U+FFFD.
 TEST_F(CliProgram, NamesThatAreNotUtf8AreTakenByteForByte) {
   const std::string name = "caf\xe9";
@@ -376,6 +524,11 @@ TEST_F(CliProgram, BadInputGetsOneLineAndStatusTwo) {
       {"list that is missing", {"--files-from", "gone.txt"}, "cannot read list 'gone.txt'"},
       {"list that is a folder", {"--files-from", "."}, "cannot read list '.'"},
       {"NUL without a list", {"--null", "a.png"}, "--null needs --files-from"},
+      {"colour by name", {"--background", "red", "a.png"}, "invalid colour 'red' for --background; use #rrggbb"},
+      {"colour of five digits", {"--background=#12345", "a.png"},
+       "invalid colour '#12345' for --background; use #rrggbb"},
+      {"colour of no hex digits", {"--background", "#gggggg", "a.png"},
+       "invalid colour '#gggggg' for --background; use #rrggbb"},
   };
   const std::map<std::string, Bytes> before = filesBelow(folder.path());
   for (const BadInput& c : cases) {

@@ -19,6 +19,17 @@ ResizeOutcome resized() {
 
 ResizeOutcome kept() { return {"p.jpg", OutcomeKind::unchanged, 1234, 1234, 800, 600, 800, 600, "", std::nullopt}; }
 
+ResizeOutcome skipped() {
+  return {"p.jpg", OutcomeKind::skipped, 2500000, 610000, 4000, 3000, 1920, 1440, "", "p_1920x1440.jpg"};
+}
+
+ResizeOutcome larger() { return {"p.jpg", OutcomeKind::larger, 12000, 15300, 800, 600, 400, 300, "", std::nullopt}; }
+
+ResizeOutcome withDatesNotKept(ResizeOutcome outcome) {
+  outcome.datesNotKept = "Operation not permitted";
+  return outcome;
+}
+
 struct LineCase {
   ResizeOutcome outcome;
   const char* text;
@@ -33,6 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TextLineTest,
     testing::Values(LineCase{resized(), "p.jpg: 4000×3000 → 1920×1440 · 2.5 MB → 600.0 KB · −76%"},
                     LineCase{kept(), "p.jpg: 800×600 · already fits — kept"},
+                    LineCase{skipped(), "p.jpg: 4000×3000 → 1920×1440 · output exists — skipped"},
+                    LineCase{larger(),
+                             "p.jpg: 800×600 → 400×300 · kept — the new file would be larger (12.0 KB → 15.3 KB)"},
+                    LineCase{withDatesNotKept(resized()),
+                             "p.jpg: 4000×3000 → 1920×1440 · 2.5 MB → 600.0 KB · −76% · the original's dates could "
+                             "not be kept: Operation not permitted"},
                     LineCase{failed(OutcomeKind::missing), "p.jpg: File not found"},
                     LineCase{failed(OutcomeKind::unsupported), "p.jpg: Not a supported image — skipped"},
                     LineCase{failed(OutcomeKind::failed, "missing"), "p.jpg: failed: missing"},
@@ -42,10 +59,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(JsonLineTest, HoldsEveryFieldInOrder) {
   EXPECT_EQ(jsonLine(resized()),
             R"({"path":"p.jpg","ok":true,"oldBytes":2500000,"newBytes":600000,"oldWidth":4000,"oldHeight":3000,)"
-            R"("newWidth":1920,"newHeight":1440,"unchanged":false,"error":null,"output":"p_1920x1440.jpg"})");
+            R"("newWidth":1920,"newHeight":1440,"unchanged":false,"skipped":false,"error":null,)"
+            R"("output":"p_1920x1440.jpg"})");
   EXPECT_EQ(jsonLine(failed(OutcomeKind::missing)),
             R"({"path":"p.jpg","ok":false,"oldBytes":0,"newBytes":0,"oldWidth":0,"oldHeight":0,)"
-            R"("newWidth":0,"newHeight":0,"unchanged":false,"error":"missing","output":null})");
+            R"("newWidth":0,"newHeight":0,"unchanged":false,"skipped":false,"error":"missing","output":null})");
+  EXPECT_EQ(jsonLine(larger()),
+            R"({"path":"p.jpg","ok":true,"oldBytes":12000,"newBytes":15300,"oldWidth":800,"oldHeight":600,)"
+            R"("newWidth":400,"newHeight":300,"unchanged":false,"skipped":false,"error":null,"output":null,)"
+            R"("kept":"larger"})");
+  EXPECT_EQ(jsonLine(withDatesNotKept(resized())),
+            R"({"path":"p.jpg","ok":true,"oldBytes":2500000,"newBytes":600000,"oldWidth":4000,"oldHeight":3000,)"
+            R"("newWidth":1920,"newHeight":1440,"unchanged":false,"skipped":false,"error":null,)"
+            R"("output":"p_1920x1440.jpg","datesNotKept":"Operation not permitted"})");
 }
 
 TEST(JsonLineTest, ErrorIsTheCodeOrTheFailuresMessage) {
@@ -55,7 +81,8 @@ TEST(JsonLineTest, ErrorIsTheCodeOrTheFailuresMessage) {
   } cases[] = {
       {failed(OutcomeKind::unsupported), R"("error":"unsupported")"},
       {failed(OutcomeKind::failed, "cannot read p.jpg"), R"("error":"cannot read p.jpg")"},
-      {kept(), R"("unchanged":true,"error":null)"},
+      {kept(), R"("unchanged":true,"skipped":false,"error":null)"},
+      {skipped(), R"("unchanged":false,"skipped":true,"error":null,"output":"p_1920x1440.jpg")"},
   };
   for (const auto& c : cases) EXPECT_NE(jsonLine(c.outcome).find(c.error), std::string::npos) << c.error;
 }

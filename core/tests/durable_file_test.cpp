@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,45 @@ TEST(DurableFileTest, FailuresNameTheFile) {
     }
   }
   EXPECT_THROW(moveFile(dir / "never-there", dir / "x", Claim::replace), fs::filesystem_error);
+}
+
+std::set<fs::path> entriesOf(const fs::path& folder) {
+  std::set<fs::path> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+// The first free name, past a file and a folder, and nothing else in the folder: not while it is
+// written, not after a failure. Windows has no unnamed files and writes nothing.
+TEST(DurableFileTest, AnUnnamedFileTakesTheFirstFreeNameAndLeavesNothingElse) {
+  TempDir dir;
+  writeBytes(dir / "a_1.png", kOld);
+  fs::create_directory(dir / "a_2.png");
+  const auto nameFor = [&](int number) { return dir / ("a_" + std::to_string(number) + ".png"); };
+  const std::set<fs::path> before = entriesOf(dir.path());
+
+  const std::optional<fs::path> written =
+      writeUnnamedThenLink(dir.path(), kNew, kEveryoneMayReadAndWrite, nameFor, 1);
+#ifdef _WIN32
+  EXPECT_FALSE(written);
+  EXPECT_EQ(entriesOf(dir.path()), before);
+#else
+  if (!written) GTEST_SKIP() << "the file system of the temporary folder has no unnamed files";
+  EXPECT_EQ(*written, nameFor(3));
+  EXPECT_EQ(readBytes(*written), kNew);
+  EXPECT_EQ(readBytes(nameFor(1)), kOld);
+  EXPECT_EQ(entriesOf(dir.path()), (std::set<fs::path>{"a_1.png", "a_2.png", "a_3.png"}));
+
+  const fs::path tooLong = dir / (std::string(300, 'n') + ".png");
+  try {
+    writeUnnamedThenLink(dir.path(), kNew, kEveryoneMayReadAndWrite, [&](int) { return tooLong; }, 1);
+    ADD_FAILURE() << "the link must fail";
+  } catch (const fs::filesystem_error& error) {
+    EXPECT_EQ(error.path1(), tooLong);
+    EXPECT_EQ(error.code(), std::errc::filename_too_long);
+  }
+  EXPECT_EQ(entriesOf(dir.path()), (std::set<fs::path>{"a_1.png", "a_2.png", "a_3.png"}));
+#endif
 }
 
 TEST(DurableFileTest, RemoveQuietlyIgnoresAMissingFile) {

@@ -59,20 +59,20 @@ void readRowRgba(const Frame& frame, int y, std::uint8_t* out) {
   }
 }
 
-std::uint8_t overWhite(std::uint8_t colour, std::uint8_t alpha) {
-  return static_cast<std::uint8_t>((colour * alpha + 255 * (255 - alpha) + 127) / 255);
+std::uint8_t over(std::uint8_t colour, std::uint8_t alpha, std::uint8_t background) {
+  return static_cast<std::uint8_t>((colour * alpha + background * (255 - alpha) + 127) / 255);
 }
 
 std::uint8_t luma(const std::uint8_t* rgb) {
   return static_cast<std::uint8_t>((rgb[0] * 299 + rgb[1] * 587 + rgb[2] * 114 + 500) / 1000);
 }
 
-void writeRow(const std::uint8_t* rgba, int width, PixelFormat target, std::uint8_t* out) {
+void writeRow(const std::uint8_t* rgba, int width, PixelFormat target, Rgb background, std::uint8_t* out) {
   for (int x = 0; x < width; ++x, rgba += 4) {
     switch (target) {
       case PixelFormat::Gray8: {
         const std::uint8_t gray = luma(rgba);
-        *out++ = overWhite(gray, rgba[3]);
+        *out++ = over(gray, rgba[3], luma(background.data()));
         break;
       }
       case PixelFormat::GrayAlpha8:
@@ -80,7 +80,7 @@ void writeRow(const std::uint8_t* rgba, int width, PixelFormat target, std::uint
         *out++ = rgba[3];
         break;
       case PixelFormat::Rgb8:
-        for (int c = 0; c < 3; ++c) *out++ = overWhite(rgba[c], rgba[3]);
+        for (int c = 0; c < 3; ++c) *out++ = over(rgba[c], rgba[3], background[c]);
         break;
       default:
         std::memcpy(out, rgba, 4);
@@ -119,7 +119,7 @@ PixelFormat eightBitFormatFor(const Frame& frame) {
   return hasAlpha(frame.format) ? PixelFormat::Rgba8 : PixelFormat::Rgb8;
 }
 
-Frame toEightBit(const Frame& frame, PixelFormat target) {
+Frame toEightBit(const Frame& frame, PixelFormat target, Rgb background) {
   if (frame.format == target) return frame;
   Frame converted;
   converted.width = frame.width;
@@ -130,14 +130,14 @@ Frame toEightBit(const Frame& frame, PixelFormat target) {
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(frame.width) * 4);
   for (int y = 0; y < frame.height; ++y) {
     readRowRgba(frame, y, rgba.data());
-    writeRow(rgba.data(), frame.width, target, converted.row(y));
+    writeRow(rgba.data(), frame.width, target, background, converted.row(y));
   }
   return converted;
 }
 
-const Frame& asEightBit(const Frame& frame, PixelFormat target, Frame& storage) {
+const Frame& asEightBit(const Frame& frame, PixelFormat target, Frame& storage, Rgb background) {
   if (frame.format == target) return frame;
-  storage = toEightBit(frame, target);
+  storage = toEightBit(frame, target, background);
   return storage;
 }
 

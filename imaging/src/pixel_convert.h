@@ -22,11 +22,12 @@ std::uint8_t alphaFromFloat(float value);
 PixelFormat eightBitFormatFor(const Frame& frame);
 
 // Any frame as Gray8, GrayAlpha8, Rgb8 or Rgba8. 16-bit samples are rounded to 8 bits, float
-// samples are sRGB-encoded, palette indices are looked up. Dropping alpha composites onto white,
-// so transparent areas do not come out in whatever colour they happened to store.
-Frame toEightBit(const Frame& frame, PixelFormat target);
+// samples are sRGB-encoded, palette indices are looked up. Dropping alpha composites onto
+// `background` (to Gray8, onto its luma), so transparent areas do not come out in whatever colour
+// they happened to store.
+Frame toEightBit(const Frame& frame, PixelFormat target, Rgb background = kWhite);
 
 // The frame itself when it already has the target format, otherwise its conversion kept in storage.
-const Frame& asEightBit(const Frame& frame, PixelFormat target, Frame& storage);
+const Frame& asEightBit(const Frame& frame, PixelFormat target, Frame& storage, Rgb background = kWhite);
 
 }  // namespace imaging

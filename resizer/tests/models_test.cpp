@@ -11,5 +11,18 @@ TEST(ResizeModeTest, PersistedNamesFollowTheScreenOrder) {
   EXPECT_EQ(names, (std::vector<std::string_view>{"width", "height", "fit", "percent"}));
 }
 
+TEST(ParseRgbTest, TakesHashAndSixHexDigitsOfEitherCaseOnly) {
+  const struct {
+    const char* text;
+    std::optional<Rgb> colour;
+  } cases[] = {
+      {"#102030", Rgb{0x10, 0x20, 0x30}}, {"#FFaa0f", Rgb{0xff, 0xaa, 0x0f}}, {"#000000", Rgb{}},
+      {"red", std::nullopt},              {"#12345", std::nullopt},           {"#gggggg", std::nullopt},
+      {"102030", std::nullopt},           {"#1020304", std::nullopt},         {"#+12345", std::nullopt},
+      {" #102030", std::nullopt},         {"#10 203", std::nullopt},          {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseRgb(c.text), c.colour) << c.text;
+}
+
 }  // namespace
 }  // namespace photo_scaler

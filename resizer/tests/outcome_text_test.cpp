@@ -57,6 +57,17 @@ INSTANTIATE_TEST_SUITE_P(
                      ResizeOutcome{"/p/photo.jpg", OutcomeKind::unchanged, 1234, 1234, 800, 600, 800, 600, "",
                                    std::nullopt},
                      {"800\u00d7600 \u00b7 already fits \u2014 kept", TextTone::muted}},
+        SubtitleCase{"skipped",
+                     ResizeOutcome{"/p/photo.jpg", OutcomeKind::skipped, 2500000, 610000, 4000, 3000, 1920,
+                                   1440, "", "/p/photo_1920x1440.jpg"},
+                     {"4000\u00d73000 \u2192 1920\u00d71440 \u00b7 output exists \u2014 skipped",
+                      TextTone::muted}},
+        SubtitleCase{"kept as larger",
+                     ResizeOutcome{"/p/photo.jpg", OutcomeKind::larger, 12000, 15300, 800, 600, 400, 300, "",
+                                   std::nullopt},
+                     {"800\u00d7600 \u2192 400\u00d7300 \u00b7 kept \u2014 the new file would be larger "
+                      "(12.0 KB \u2192 15.3 KB)",
+                      TextTone::muted}},
         SubtitleCase{"unsupported", outcomeOf(OutcomeKind::unsupported),
                      {"Not a supported image \u2014 skipped", TextTone::error}},
         SubtitleCase{"missing", outcomeOf(OutcomeKind::missing), {"File not found", TextTone::error}},
@@ -71,6 +82,7 @@ TEST(OutcomeTextTest, OnlyAFailureHasAMessageAndTheCodesStayAsStored) {
   EXPECT_EQ(outcomeOf(OutcomeKind::missing).error(), "missing");
   EXPECT_EQ(outcomeOf(OutcomeKind::unsupported).error(), "unsupported");
   EXPECT_EQ(outcomeOf(OutcomeKind::unchanged).error(), std::nullopt);
+  EXPECT_EQ(outcomeOf(OutcomeKind::skipped).error(), std::nullopt);
 }
 
 TEST(OutcomeTextTest, UsesTheGivenLanguage) {

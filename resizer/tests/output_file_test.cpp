@@ -11,6 +11,7 @@
 #include "testing/testdata.h"
 
 #ifndef _WIN32
+#include <stdlib.h>
 #include <sys/stat.h>
 #endif
 
@@ -62,7 +63,7 @@ TEST(OutputFileTest, CountsFromTwoInParentheses) {
 }
 
 // Another program takes the planned name after it was chosen and before the output is written.
-TEST(OutputFileTest, ANameTakenAfterPlanningIsNeverOverwritten) {
+void expectATakenNameIsNeverOverwritten() {
   TempDir folder;
   const std::string input = utf8FromPath(folder / "a.png");
   const auto nameFor = [&](int number) { return outputName(input, 10, 10, ".png", number); };
@@ -80,6 +81,8 @@ TEST(OutputFileTest, ANameTakenAfterPlanningIsNeverOverwritten) {
   for (const auto& entry : fs::directory_iterator(folder.path())) entries.insert(entry.path().filename());
   EXPECT_EQ(entries.size(), 3u) << "no temporary file may stay behind";
 }
+
+TEST(OutputFileTest, ANameTakenAfterPlanningIsNeverOverwritten) { expectATakenNameIsNeverOverwritten(); }
 
 #ifndef _WIN32
 // Group and others may read an output only where they may read its original and the umask lets
@@ -105,6 +108,14 @@ TEST(OutputFileTest, AnOutputIsNoMoreReadableThanItsOriginal) {
     ::umask(before);
     EXPECT_EQ(fs::status(written).permissions(), fs::perms(c.output));
   }
+}
+
+// The way of a file system without unnamed files (NFS), which tests ask for by the environment:
+// a hidden temporary file, renamed.
+TEST(OutputFileTest, ThroughATemporaryFileATakenNameIsNeverOverwrittenEither) {
+  ASSERT_EQ(::setenv("PHOTO_SCALER_NO_UNNAMED_FILES", "1", 1), 0);
+  expectATakenNameIsNeverOverwritten();
+  ::unsetenv("PHOTO_SCALER_NO_UNNAMED_FILES");
 }
 #endif
 

@@ -198,6 +198,65 @@ TEST(ResizeOneTest, UprightsAQuarterTurnedJpegBeforeChoosingTheSize) {
   }
 }
 
+// Three bands of equal width: a colour no output may show at alpha 0, then one at half and one at
+// full opacity.
+constexpr std::array<imaging::Rgba, 3> kBands = {{{0, 255, 0, 0}, {200, 100, 50, 128}, {20, 40, 60, 255}}};
+
+imaging::Image translucentBands(int width, int height) {
+  imaging::Image image;
+  imaging::Frame frame = imaging::Frame::allocate(width, height, imaging::PixelFormat::Rgba8);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) std::copy_n(kBands[x * 3 / width].data(), 4, frame.row(y) + x * 4);
+  image.frames.push_back(std::move(frame));
+  return image;
+}
+
+// JPEG has no alpha: each band is laid on the background, white unless another is asked for. The
+// middle of each band, far from the blur of its edges, must hold that mix, within JPEG's error.
+TEST(BackgroundTest, AJpegOutputLaysTransparencyOnTheBackground) {
+  TempDir folder;
+  writeBytes(folder / "bands.png", imaging::encodePng(translucentBands(192, 32)));
+  for (const Rgb background : {kWhite, Rgb{16, 32, 48}, Rgb{0, 0, 0}}) {
+    ResizeOptions options{ResizeMode::width, 96, 0, 0, 90, OutputFormat::jpeg};
+    options.background = background;
+    const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "bands.png"), options);
+    ASSERT_TRUE(outcome.resized() && outcome.outputPath) << outcome.message;
+    const std::optional<imaging::Image> decoded = imaging::decodeAny(readBytes(pathFromUtf8(*outcome.outputPath)));
+    ASSERT_TRUE(decoded);
+    const imaging::Frame& frame = decoded->frames.front();
+    ASSERT_EQ(frame.format, imaging::PixelFormat::Rgb8);
+    const std::array<int, 3> backdrop = {background.red, background.green, background.blue};
+    for (int band = 0; band < 3; ++band) {
+      const std::uint8_t* pixel = frame.row(8) + (16 + 32 * band) * 3;
+      const int alpha = kBands[band][3];
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(pixel[c], (kBands[band][c] * alpha + backdrop[c] * (255 - alpha) + 127) / 255, 3)
+            << "band " << band << ", channel " << c << ", background " << int(background.red) << ","
+            << int(background.green) << "," << int(background.blue);
+    }
+  }
+}
+
+// A format with alpha keeps it: the background changes not a byte of a PNG.
+TEST(BackgroundTest, APngOutputKeepsItsTransparencyAndIgnoresTheBackground) {
+  TempDir folder;
+  writeBytes(folder / "bands.png", imaging::encodePng(translucentBands(192, 32)));
+  std::vector<Bytes> written;
+  for (const Rgb background : {kWhite, Rgb{16, 32, 48}}) {
+    ResizeOptions options{ResizeMode::width, 96, 0, 0, 90};
+    options.background = background;
+    const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "bands.png"), options);
+    ASSERT_TRUE(outcome.resized() && outcome.outputPath) << outcome.message;
+    written.push_back(readBytes(pathFromUtf8(*outcome.outputPath)));
+  }
+  EXPECT_EQ(written[0], written[1]);
+  const std::optional<imaging::Image> decoded = imaging::decodeAny(written[1]);
+  ASSERT_TRUE(decoded);
+  const imaging::Frame& frame = decoded->frames.front();
+  ASSERT_EQ(frame.format, imaging::PixelFormat::Rgba8);
+  for (int band = 0; band < 3; ++band) EXPECT_EQ(frame.row(8)[(16 + 32 * band) * 4 + 3], kBands[band][3]) << band;
+}
+
 // What a command printed, or nothing when it could not run or failed.
 std::optional<std::string> commandOutput(const std::string& command) {
   FILE* pipe = ::popen(command.c_str(), "r");
@@ -708,6 +767,55 @@ TEST(ResizeTest, AStopGivesUpAnAnimationInHandBetweenItsFrames) {
   ASSERT_EQ(outcomes.size(), 1u);
   EXPECT_TRUE(outcomes[0].resized());
   EXPECT_EQ(entriesOf(folder.path()), (std::set<std::string>{"a.png", "b.png", "c.png", "a_40x30.png"}));
+}
+
+// A picture format with no header the engine reads a size from: judged once decoded.
+Bytes ppmOf(int width, int height) {
+  const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  Bytes bytes(header.begin(), header.end());
+  bytes.resize(bytes.size() + static_cast<std::size_t>(width * height * 3), 128);
+  return bytes;
+}
+
+// Outputs are judged in input order, as a run of one file after another meets them: an output this
+// run wrote (or, in a dry run, would write) is there for a later input of the same output name. A
+// second run passes over every file, the one whose size only decoding tells included.
+TEST(SkipExistingTest, PassesOverWhatIsThereInInputOrderAsARunOfOneFileAfterAnother) {
+  TempDir folder;
+  writeBytes(folder / "x.png", pngOf(80, 60));
+  writeBytes(folder / "x.jpg", jpegOf(80, 60));
+  writeBytes(folder / "z.ppm", ppmOf(80, 60));
+  const std::vector<std::string> files = {utf8(folder / "x.png"), utf8(folder / "x.jpg"),
+                                          utf8(folder / "z.ppm")};
+  ResizeOptions options{ResizeMode::width, 40, 1080, 50, 90, OutputFormat::png};
+  options.skipExisting = true;
+  const std::string x = utf8(folder / "x_40x30.png");
+  const std::string z = utf8(folder / "z_40x30.png");
+  const auto expectOutcomes = [&](const std::vector<ResizeOutcome>& outcomes,
+                                  const std::vector<OutcomeKind>& kinds) {
+    ASSERT_EQ(outcomes.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(outcomes[i].kind, kinds[i]) << files[i] << ": " << outcomes[i].message;
+      EXPECT_EQ(outcomes[i].newWidth, 40) << files[i];
+    }
+    EXPECT_EQ(outcomes[0].outputPath, x);
+    EXPECT_EQ(outcomes[1].outputPath, x);
+    EXPECT_EQ(outcomes[2].outputPath, z);
+  };
+
+  options.writeMode = WriteMode::dryRun;
+  expectOutcomes(ResizeOps::resize(files, options).get(),
+                 {OutcomeKind::resized, OutcomeKind::skipped, OutcomeKind::resized});
+  options.writeMode = WriteMode::write;
+  expectOutcomes(ResizeOps::resize(files, options).get(),
+                 {OutcomeKind::resized, OutcomeKind::skipped, OutcomeKind::resized});
+  const std::set<std::string> written = {"x.png", "x.jpg", "z.ppm", "x_40x30.png", "z_40x30.png"};
+  EXPECT_EQ(entriesOf(folder.path()), written);
+
+  const std::vector<ResizeOutcome> again = ResizeOps::resize(files, options).get();
+  expectOutcomes(again, {OutcomeKind::skipped, OutcomeKind::skipped, OutcomeKind::skipped});
+  EXPECT_EQ(again[2].newBytes, static_cast<std::int64_t>(fs::file_size(pathFromUtf8(z))));
+  EXPECT_EQ(entriesOf(folder.path()), written);
 }
 
 }  // namespace

@@ -110,6 +110,33 @@ TEST_F(ResizerControllerTest, StoredModeAndFileListAreReadStrictly) {
   }
 }
 
+// Values of another type, out of range or misspelt, as a hand edit or a newer version leaves them.
+TEST_F(ResizerControllerTest, StoredOutputOptionsFallBackToTheDefaultsWhenDamaged) {
+  const struct {
+    const char* settings;
+    Rgb background;
+    bool keepDates;
+    bool skipLarger;
+  } cases[] = {
+      {R"({"resize.background": "#1a2B3c", "resize.keepDates": 1, "resize.skipLarger": 1})", {0x1a, 0x2b, 0x3c}, true,
+       true},
+      {R"({"resize.background": "#000000", "resize.keepDates": 0, "resize.skipLarger": 0})", {0, 0, 0}, false, false},
+      {R"({"resize.background": "#12345", "resize.keepDates": 2, "resize.skipLarger": -1})", kWhite, false, false},
+      {R"({"resize.background": "red", "resize.keepDates": "1", "resize.skipLarger": true})", kWhite, false, false},
+      {R"({"resize.background": 1056816, "resize.keepDates": 1.0, "resize.skipLarger": null})", kWhite, false, false},
+      {R"({"resize.background": "102030", "resize.keepDates": [1]})", kWhite, false, false},
+  };
+  for (const auto& testCase : cases) {
+    root_.reset();
+    settings_.reset();
+    fs::remove_all(settingsFolder());
+    start(std::nullopt, testCase.settings);
+    EXPECT_EQ(state().options.background, testCase.background) << testCase.settings;
+    EXPECT_EQ(state().options.keepDates, testCase.keepDates) << testCase.settings;
+    EXPECT_EQ(state().options.skipLarger, testCase.skipLarger) << testCase.settings;
+  }
+}
+
 TEST_F(ResizerControllerTest, SettersLimitTheValueAndStoreWhatTheStateHolds) {
   start();
   controller().setWidth(50000);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <span>
 
 namespace mornel {
@@ -32,6 +34,16 @@ NameClaim writeFileToDisk(const std::filesystem::path& file, std::span<const std
 // test and the rename are one atomic step against other writers: `taken` when an entry named `to`
 // exists, and `from` stays in place.
 NameClaim moveFile(const std::filesystem::path& from, const std::filesystem::path& to, Claim claim);
+
+// Writes `bytes` to a new file in `folder` that has no name while it is written (Linux's O_TMPFILE),
+// created with `permissions` less the umask and flushed to the device, then gives it nameFor(n) for
+// the first n from `first` that no entry has, never replacing one, and returns that name. A process
+// killed at any moment leaves nothing of it behind. Nothing, with nothing written, where the system
+// or the folder's file system has no unnamed files (Windows, NFS, old kernels): the caller then
+// writes a temporary file and moves it.
+std::optional<std::filesystem::path> writeUnnamedThenLink(
+    const std::filesystem::path& folder, std::span<const std::uint8_t> bytes,
+    std::filesystem::perms permissions, const std::function<std::filesystem::path(int)>& nameFor, int first);
 
 // Removes a file, ignoring failure: for cleaning up after an error that is already on its way.
 void removeQuietly(const std::filesystem::path& file) noexcept;

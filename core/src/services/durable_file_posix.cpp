@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <system_error>
 
 #include "services/durable_file.h"
@@ -23,6 +24,24 @@ void syncFolder(const std::filesystem::path& file) noexcept {
   if (descriptor < 0) return;
   ::fsync(descriptor);
   ::close(descriptor);
+}
+
+// What went wrong with a file that is open, and the system's reason.
+struct WriteFailure {
+  const char* what;
+  int error;
+};
+
+// Writes every byte and flushes them to the device.
+std::optional<WriteFailure> writeAndFlush(int descriptor, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return WriteFailure{"cannot write", errno};
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+  if (::fsync(descriptor) != 0) return WriteFailure{"cannot flush to disk", errno};
+  return std::nullopt;
 }
 
 bool renameNoReplaceUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
@@ -85,13 +104,8 @@ NameClaim writeFileToDisk(const std::filesystem::path& file, std::span<const std
   if (::fstat(descriptor, &status) != 0) failAfterOpening("cannot inspect", errno, false);
   if ((status.st_mode & 07777 & ~mode) != 0 && ::fchmod(descriptor, status.st_mode & 07777 & mode) != 0)
     failAfterOpening("cannot restrict the permissions of", errno, false);
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) failAfterOpening("cannot write", errno, false);
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
-  if (::fsync(descriptor) != 0) failAfterOpening("cannot flush to disk", errno, false);
+  if (const std::optional<WriteFailure> failure = writeAndFlush(descriptor, bytes))
+    failAfterOpening(failure->what, failure->error, false);
   if (::close(descriptor) != 0) failAfterOpening("cannot close", errno, true);
   return NameClaim::claimed;
 }
@@ -104,6 +118,43 @@ NameClaim moveFile(const std::filesystem::path& from, const std::filesystem::pat
   }
   syncFolder(to);
   return NameClaim::claimed;
+}
+
+std::optional<std::filesystem::path> writeUnnamedThenLink(
+    const std::filesystem::path& folder, std::span<const std::uint8_t> bytes,
+    std::filesystem::perms permissions, const std::function<std::filesystem::path(int)>& nameFor, int first) {
+#ifdef O_TMPFILE
+  const std::filesystem::path at = folder.empty() ? "." : folder;
+  const auto mode = static_cast<mode_t>(permissions & std::filesystem::perms::mask);
+  const int descriptor = ::open(at.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (descriptor < 0) {
+    // The kernel (EISDIR) or the file system (EOPNOTSUPP, or EINVAL from some) has no unnamed files.
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
+    fail("cannot create a file in", at, errno);
+  }
+  // Closing a file that has no name yet removes it, however this is left.
+  const struct Closer {
+    int descriptor;
+    ~Closer() { ::close(descriptor); }
+  } closer{descriptor};
+  // An unprivileged process can name the file only through /proc, which a chroot may lack.
+  const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+  struct stat entry {};
+  if (::lstat(self.c_str(), &entry) != 0) return std::nullopt;
+  if (const std::optional<WriteFailure> failure = writeAndFlush(descriptor, bytes))
+    fail(failure->what, at, failure->error);
+  for (int number = first;; ++number) {
+    std::filesystem::path name = nameFor(number);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      syncFolder(name);
+      return name;
+    }
+    if (errno != EEXIST) fail("cannot link to", name, errno);
+  }
+#else
+  (void)folder, (void)bytes, (void)permissions, (void)nameFor, (void)first;
+  return std::nullopt;
+#endif
 }
 
 void removeQuietly(const std::filesystem::path& file) noexcept { ::unlink(file.c_str()); }

@@ -59,6 +59,15 @@ NameClaim moveFile(const std::filesystem::path& from, const std::filesystem::pat
   fail("cannot rename to", to, error);
 }
 
+// Windows has no unnamed files: the caller writes a temporary file and moves it.
+std::optional<std::filesystem::path> writeUnnamedThenLink(const std::filesystem::path&,
+                                                          std::span<const std::uint8_t>,
+                                                          std::filesystem::perms,
+                                                          const std::function<std::filesystem::path(int)>&,
+                                                          int) {
+  return std::nullopt;
+}
+
 void removeQuietly(const std::filesystem::path& file) noexcept { ::DeleteFileW(file.c_str()); }
 
 }  // namespace mornel

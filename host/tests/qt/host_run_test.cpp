@@ -5,13 +5,17 @@
 #include <QApplication>
 #include <QEvent>
 #include <QDir>
+#include <QImage>
 #include <QProcess>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "testing/testdata.h"
 
@@ -84,6 +88,75 @@ TEST(HostRunTest, RunsTheModuleAndClosingLosesNothing) {
   std::ifstream file(settings / "photo-scaler" / "settings.json");
   const auto stored = nlohmann::json::parse(file, nullptr, false);
   EXPECT_EQ(stored.value("themeMode", ""), "light");
+}
+
+// SIGTERM, SIGHUP and SIGINT close the window as the user would: no new file starts, the files in
+// hand are written whole, nothing half-written is left, and the exit status is 128 + the signal.
+TEST(HostRunTest, StopSignalFinishesTheFilesInHand) {
+  constexpr int kPhotos = 12;
+  testing_support::TempDir photos;
+  QImage photo(4000, 3000, QImage::Format_RGB32);
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x * 7 + y, y * 3 ^ x, (x * y) >> 4));
+  ASSERT_TRUE(photo.save(QString::fromStdString((photos / "p0.png").string())));
+  nlohmann::json files = nlohmann::json::array();
+  std::set<std::string> originals;
+  for (int i = 0; i < kPhotos; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".png";
+    if (i > 0) std::filesystem::copy_file(photos / "p0.png", photos / name);
+    files.push_back((photos / name).string());
+    originals.insert(name);
+  }
+
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal);
+    testing_support::TempDir settings;
+    std::filesystem::create_directories(settings / "photo-scaler");
+    std::ofstream(settings / "photo-scaler" / "settings.json")
+        << nlohmann::json{{"locale", "en"}, {"resize.mode", "byWidth"}, {"resize.width", 3000},
+                          {"resize.files", files.dump()}};
+    qputenv("MORNEL_DATA_DIR", QByteArray::fromStdString(settings.path().string()));
+    const auto outputs = [&photos, &originals] {
+      std::set<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(photos.path()))
+        if (!originals.contains(entry.path().filename().string())) names.insert(entry.path().filename().string());
+      return names;
+    };
+    // The run starts once the listed files are known; the signal comes with its first output, while
+    // the next files are in hand, long before the last could start.
+    QTimer poll;
+    bool clicked = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!clicked) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+          auto* button = top->findChild<QPushButton*>("resizeButton");
+          if (button != nullptr && button->isEnabled()) {
+            button->click();
+            clicked = true;
+          }
+        }
+      } else if (!outputs().empty()) {
+        poll.stop();
+        std::raise(signal);
+      }
+    });
+    poll.start(5);
+    const int code = RunHost(*qApp, QStringLiteral(PHOTO_SCALER_HOST_DIR), {});
+    qunsetenv("MORNEL_DATA_DIR");
+    EXPECT_EQ(code, 128 + signal);
+
+    const std::set<std::string> written = outputs();
+    EXPECT_FALSE(written.empty()) << "the file in hand when the signal came was not finished";
+    EXPECT_LT(written.size(), std::size_t{kPhotos}) << "files started after the signal";
+    for (const std::string& name : written) {
+      QImage output;
+      EXPECT_TRUE(output.load(QString::fromStdString((photos / name).string()))) << name;
+      EXPECT_EQ(output.size(), QSize(3000, 2250)) << name;
+      std::filesystem::remove(photos / name);
+    }
+    std::ifstream stored(settings / "photo-scaler" / "settings.json");
+    EXPECT_FALSE(nlohmann::json::parse(stored, nullptr, false).is_discarded());
+  }
 }
 
 // The program itself, from another folder, with an empty data folder beside a copy of it.

@@ -12,10 +12,11 @@ enum class OutputFormat { Jpeg, WebP, Bmp, Png, Heic, Avif };
 struct EncodeOptions {
   OutputFormat format = OutputFormat::Png;
   int jpgQuality = 90;
+  Rgb background = kWhite;  // what JPEG lays transparent parts on; the other formats keep alpha
 };
 
-// Baseline JPEG, 4:4:4, with EXIF and ICC; first frame only.
-std::vector<std::uint8_t> encodeJpeg(const Image& image, int quality);
+// Baseline JPEG, 4:4:4, with EXIF and ICC; first frame only, laid on `background` where it has alpha.
+std::vector<std::uint8_t> encodeJpeg(const Image& image, int quality, Rgb background = kWhite);
 // Lossless WebP with EXIF and ICCP; animated when there are several frames.
 std::vector<std::uint8_t> encodeWebp(const Image& image);
 // 24-bit, or 32-bit when there is alpha; first frame only.

@@ -25,6 +25,8 @@ int bytesPerPixel(PixelFormat format);
 bool hasAlpha(PixelFormat format);
 
 using Rgba = std::array<std::uint8_t, 4>;
+using Rgb = std::array<std::uint8_t, 3>;
+inline constexpr Rgb kWhite = {255, 255, 255};
 
 // One picture of an image: tightly packed rows, top row first.
 struct Frame {

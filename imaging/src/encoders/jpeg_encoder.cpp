@@ -129,13 +129,13 @@ std::vector<std::uint8_t> JpegWriter::finish() {
   return std::move(state_->destination.bytes);
 }
 
-std::vector<std::uint8_t> encodeJpeg(const Image& image, int quality) {
+std::vector<std::uint8_t> encodeJpeg(const Image& image, int quality, Rgb background) {
   if (image.frames.empty()) throw EncodeError("JPEG: the image has no pixels");
   Frame storage;
   const Frame& frame = image.frames.front();
   // Gray stays gray here: the writer widens it a few rows at a time.
   const PixelFormat format = frame.format == PixelFormat::Gray8 ? PixelFormat::Gray8 : PixelFormat::Rgb8;
-  const Frame& pixels = asEightBit(frame, format, storage);
+  const Frame& pixels = asEightBit(frame, format, storage, background);
   JpegWriter writer({pixels.width, pixels.height}, quality, image.exif, image.icc);
   writer.write(pixels, 0, pixels.height);
   return writer.finish();

@@ -32,6 +32,8 @@ enum class AppText {
   idleTitle,
   idleSubtitle,
   unchangedNote,
+  skippedNote,
+  largerNote,  // a file kept because its output would have more bytes
   unsupportedNote,
   errMissing,
   statusFailed,
@@ -41,7 +43,7 @@ enum class AppText {
   failedNote,    // n = files that failed in the run
   imagesLine,    // n = files in the list
 };
-inline constexpr std::size_t kAppTextCount = 26;
+inline constexpr std::size_t kAppTextCount = 28;
 inline constexpr AppText kFirstCountText = AppText::resizeButton;
 
 // How a text chooses among its forms for a count; "{n}" in a form stands for the count.
@@ -103,6 +105,8 @@ class AppStrings {
   std::string_view idleTitle() const { return text(AppText::idleTitle); }
   std::string_view idleSubtitle() const { return text(AppText::idleSubtitle); }
   std::string_view unchangedNote() const { return text(AppText::unchangedNote); }
+  std::string_view skippedNote() const { return text(AppText::skippedNote); }
+  std::string_view largerNote() const { return text(AppText::largerNote); }
   std::string_view unsupportedNote() const { return text(AppText::unsupportedNote); }
   std::string_view errMissing() const { return text(AppText::errMissing); }
   std::string_view statusFailed() const { return text(AppText::statusFailed); }

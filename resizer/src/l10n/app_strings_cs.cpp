@@ -26,6 +26,8 @@ constinit const AppStrings AppStringsCs{{{
      "Podle šířky, výšky, rámečku nebo procent — s kvalitním převzorkováním. Originály zůstávají "
      "nedotčené."},
     {AppText::unchangedNote, "už se vejde — ponecháno"},
+    {AppText::skippedNote, "výsledek už existuje — přeskočeno"},
+    {AppText::largerNote, "ponecháno — nový soubor by byl větší"},
     {AppText::unsupportedNote, "Nepodporovaný obrázek — přeskočeno"},
     {AppText::errMissing, "Soubor nenalezen"},
     {AppText::statusFailed, "chyba"},

@@ -26,6 +26,8 @@ constinit const AppStrings AppStringsDe{{{
      "Nach Breite, Höhe, Rahmen oder Prozent — mit hochwertiger Neuberechnung. Die Originale bleiben "
      "unangetastet."},
     {AppText::unchangedNote, "passt bereits — unverändert"},
+    {AppText::skippedNote, "Ergebnis schon vorhanden — übersprungen"},
+    {AppText::largerNote, "unverändert — die neue Datei wäre größer"},
     {AppText::unsupportedNote, "Kein unterstütztes Bild — übersprungen"},
     {AppText::errMissing, "Datei nicht gefunden"},
     {AppText::statusFailed, "fehlgeschlagen"},

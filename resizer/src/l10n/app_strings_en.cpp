@@ -26,6 +26,8 @@ constinit const AppStrings AppStringsEn{{{
      "By width, height, a bounding box or a percentage — with high-quality resampling. Originals are "
      "never touched."},
     {AppText::unchangedNote, "already fits — kept"},
+    {AppText::skippedNote, "output exists — skipped"},
+    {AppText::largerNote, "kept — the new file would be larger"},
     {AppText::unsupportedNote, "Not a supported image — skipped"},
     {AppText::errMissing, "File not found"},
     {AppText::statusFailed, "failed"},

@@ -26,6 +26,8 @@ constinit const AppStrings AppStringsEs{{{
      "Por ancho, alto, marco o porcentaje — con remuestreo de alta calidad. Los originales no se "
      "tocan."},
     {AppText::unchangedNote, "ya cabe — se mantiene"},
+    {AppText::skippedNote, "el resultado ya existe — se omite"},
+    {AppText::largerNote, "se mantiene — el archivo nuevo sería más grande"},
     {AppText::unsupportedNote, "No es una imagen compatible — omitida"},
     {AppText::errMissing, "Archivo no encontrado"},
     {AppText::statusFailed, "error"},

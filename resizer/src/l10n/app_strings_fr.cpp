@@ -26,6 +26,8 @@ constinit const AppStrings AppStringsFr{{{
      "Par largeur, hauteur, cadre ou pourcentage — avec un rééchantillonnage de haute qualité. Les "
      "originaux ne sont jamais modifiés."},
     {AppText::unchangedNote, "tient déjà — conservée"},
+    {AppText::skippedNote, "résultat déjà présent — ignorée"},
+    {AppText::largerNote, "conservée — le nouveau fichier serait plus volumineux"},
     {AppText::unsupportedNote, "Image non prise en charge — ignorée"},
     {AppText::errMissing, "Fichier introuvable"},
     {AppText::statusFailed, "échec"},

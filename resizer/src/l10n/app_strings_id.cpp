@@ -26,6 +26,8 @@ constinit const AppStrings AppStringsId{{{
      "Berdasarkan lebar, tinggi, kotak, atau persen — dengan pengambilan sampel ulang berkualitas "
      "tinggi. File asli tidak pernah disentuh."},
     {AppText::unchangedNote, "sudah muat — dibiarkan"},
+    {AppText::skippedNote, "hasil sudah ada — dilewati"},
+    {AppText::largerNote, "dibiarkan — file baru akan lebih besar"},
     {AppText::unsupportedNote, "Bukan gambar yang didukung — dilewati"},
     {AppText::errMissing, "File tidak ditemukan"},
     {AppText::statusFailed, "gagal"},

@@ -26,6 +26,8 @@ constinit const AppStrings AppStringsIt{{{
      "Per larghezza, altezza, riquadro o percentuale — con ricampionamento di alta qualità. Gli "
      "originali non vengono mai toccati."},
     {AppText::unchangedNote, "rientra già — mantenuta"},
+    {AppText::skippedNote, "risultato già presente — saltata"},
+    {AppText::largerNote, "mantenuta — il nuovo file sarebbe più grande"},
     {AppText::unsupportedNote, "Immagine non supportata — ignorata"},
     {AppText::errMissing, "File non trovato"},
     {AppText::statusFailed, "errore"},

@@ -24,6 +24,8 @@ constinit const AppStrings AppStringsJa{{{
     {AppText::idleTitle, "画像をまとめてリサイズ"},
     {AppText::idleSubtitle, "幅・高さ・枠・パーセントで指定 — 高品質なリサンプリング。元の画像は変更されません。"},
     {AppText::unchangedNote, "すでに収まっています — そのまま"},
+    {AppText::skippedNote, "結果はすでにあります — スキップ"},
+    {AppText::largerNote, "そのまま — 新しいファイルの方が大きくなります"},
     {AppText::unsupportedNote, "対応していない画像のためスキップしました"},
     {AppText::errMissing, "ファイルが見つかりません"},
     {AppText::statusFailed, "失敗"},

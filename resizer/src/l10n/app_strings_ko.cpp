@@ -24,6 +24,8 @@ constinit const AppStrings AppStringsKo{{{
     {AppText::idleTitle, "이미지 크기를 일괄 조절"},
     {AppText::idleSubtitle, "너비, 높이, 박스, 퍼센트 기준 — 고품질 리샘플링. 원본은 건드리지 않습니다."},
     {AppText::unchangedNote, "이미 들어감 — 유지됨"},
+    {AppText::skippedNote, "결과가 이미 있음 — 건너뜀"},
+    {AppText::largerNote, "유지됨 — 새 파일이 더 커짐"},
     {AppText::unsupportedNote, "지원하지 않는 이미지 — 건너뜀"},
     {AppText::errMissing, "파일을 찾을 수 없음"},
     {AppText::statusFailed, "실패"},

@@ -26,6 +26,8 @@ constinit const AppStrings AppStringsNl{{{
      "Op breedte, hoogte, kader of percentage — met hoogwaardige herschaling. Originelen blijven "
      "onaangeroerd."},
     {AppText::unchangedNote, "past al — ongewijzigd"},
+    {AppText::skippedNote, "resultaat bestaat al — overgeslagen"},
+    {AppText::largerNote, "ongewijzigd — het nieuwe bestand zou groter zijn"},
     {AppText::unsupportedNote, "Geen ondersteunde afbeelding — overgeslagen"},
     {AppText::errMissing, "Bestand niet gevonden"},
     {AppText::statusFailed, "mislukt"},

@@ -26,6 +26,8 @@ constinit const AppStrings AppStringsPl{{{
      "Według szerokości, wysokości, ramki lub procentów — z resamplingiem wysokiej jakości. Oryginały "
      "pozostają nietknięte."},
     {AppText::unchangedNote, "już się mieści — pozostawiono"},
+    {AppText::skippedNote, "wynik już istnieje — pominięto"},
+    {AppText::largerNote, "pozostawiono — nowy plik byłby większy"},
     {AppText::unsupportedNote, "Nieobsługiwany obraz — pominięto"},
     {AppText::errMissing, "Nie znaleziono pliku"},
     {AppText::statusFailed, "błąd"},

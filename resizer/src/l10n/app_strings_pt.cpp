@@ -26,6 +26,8 @@ constinit const AppStrings AppStringsPt{{{
      "Por largura, altura, caixa ou porcentagem — com reamostragem de alta qualidade. Os originais "
      "nunca são alterados."},
     {AppText::unchangedNote, "já cabe — mantida"},
+    {AppText::skippedNote, "o resultado já existe — ignorada"},
+    {AppText::largerNote, "mantida — o novo arquivo seria maior"},
     {AppText::unsupportedNote, "Imagem não compatível — ignorada"},
     {AppText::errMissing, "Arquivo não encontrado"},
     {AppText::statusFailed, "falhou"},

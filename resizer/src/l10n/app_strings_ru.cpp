@@ -26,6 +26,8 @@ constinit const AppStrings AppStringsRu{{{
      "По ширине, высоте, рамке или процентам — с качественной передискретизацией. Оригиналы не "
      "тронуты."},
     {AppText::unchangedNote, "уже помещается — оставлено"},
+    {AppText::skippedNote, "результат уже есть — пропущено"},
+    {AppText::largerNote, "оставлено — новый файл был бы больше"},
     {AppText::unsupportedNote, "Неподдерживаемое изображение — пропущено"},
     {AppText::errMissing, "Файл не найден"},
     {AppText::statusFailed, "ошибка"},

@@ -25,6 +25,8 @@ constinit const AppStrings AppStringsSv{{{
     {AppText::idleSubtitle,
      "Efter bredd, höjd, ram eller procent — med omsampling av hög kvalitet. Originalen rörs aldrig."},
     {AppText::unchangedNote, "får redan plats — behållen"},
+    {AppText::skippedNote, "resultatet finns redan — hoppades över"},
+    {AppText::largerNote, "behållen — den nya filen skulle bli större"},
     {AppText::unsupportedNote, "Ingen bild som stöds — hoppades över"},
     {AppText::errMissing, "Filen hittades inte"},
     {AppText::statusFailed, "misslyckades"},

@@ -26,6 +26,8 @@ constinit const AppStrings AppStringsTr{{{
      "Genişlik, yükseklik, çerçeve veya yüzdeye göre — yüksek kaliteli yeniden örneklemeyle. "
      "Orijinaller asla değiştirilmez."},
     {AppText::unchangedNote, "zaten sığıyor — korundu"},
+    {AppText::skippedNote, "sonuç zaten var — atlandı"},
+    {AppText::largerNote, "korundu — yeni dosya daha büyük olurdu"},
     {AppText::unsupportedNote, "Desteklenmeyen görsel — atlandı"},
     {AppText::errMissing, "Dosya bulunamadı"},
     {AppText::statusFailed, "başarısız"},

@@ -24,6 +24,8 @@ constinit const AppStrings AppStringsZh{{{
     {AppText::idleTitle, "批量调整图片尺寸"},
     {AppText::idleSubtitle, "按宽度、高度、边框或百分比 —— 采用高质量重采样。原图不会被改动。"},
     {AppText::unchangedNote, "已经放得下 —— 保持原样"},
+    {AppText::skippedNote, "结果已存在 —— 已跳过"},
+    {AppText::largerNote, "保持原样 —— 新文件会更大"},
     {AppText::unsupportedNote, "不支持的图片，已跳过"},
     {AppText::errMissing, "找不到文件"},
     {AppText::statusFailed, "失败"},

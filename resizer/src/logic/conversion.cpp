@@ -23,6 +23,8 @@
 #include <thread>
 
 #include "imaging/convert.h"
+#include "logic/header_size.h"
+#include "logic/file_times.h"
 #include "logic/output_file.h"
 #include "text/ascii.h"
 
@@ -165,8 +167,27 @@ imaging::Size checkedTarget(std::int64_t width, std::int64_t height) {
   return {static_cast<int>(width), static_cast<int>(height)};
 }
 
-// The names a dry run has handed out so far: the run it stands for would have written them.
-using PlannedNames = std::set<fs::path>;
+// What a run keeps track of while it names its outputs.
+struct RunNames {
+  // The names a dry run has handed out so far: the run it stands for would have written them.
+  std::set<fs::path> planned;
+  // The folders written into, whose orphaned temporary files have been removed: once a run will do.
+  std::set<fs::path> tidied;
+};
+
+// The original's times as its output is to take them, and why they could not be read.
+struct KeptTimes {
+  FileTimes times;
+  std::error_code error;
+};
+
+// Read before anything of the run reads the file, since a read may move its access time on.
+std::optional<KeptTimes> timesToKeep(const std::string& path, const ResizeOptions& options) {
+  if (!options.keepDates || options.writeMode == WriteMode::dryRun) return std::nullopt;
+  KeptTimes kept;
+  kept.times = fileTimes(pathFromUtf8(path), kept.error);
+  return kept;
+}
 
 // A file taken as far as it goes without knowing the names the files before it get.
 struct PreparedFile {
@@ -174,7 +195,34 @@ struct PreparedFile {
   std::function<fs::path(int)> nameFor;  // set when the file gets an output name
   fs::path folder;                       // where it goes
   std::optional<std::vector<std::uint8_t>> output;  // what is written there; nothing in a dry run
+  bool skipExisting = false;                        // passed over when its output is there already
+  std::optional<KeptTimes> keptTimes;               // what the output takes of the original (keepDates)
 };
+
+// The names of an input's outputs at `target`: b_WxH.e in its output folder, then b_WxH (n).e.
+std::function<fs::path(int)> outputNames(const RunInput& run, const ResizeOptions& options,
+                                         const std::string& lowerExtension, imaging::Size target) {
+  return [folder = outputFolderFor(run, options.outputFolder), path = run.path, target,
+          extension = outputExtension(options, lowerExtension)](int number) {
+    return folder / outputName(path, target.width, target.height, extension, number).filename();
+  };
+}
+
+// The bytes of `name` when it is a file whose header gives `size`: an output of the same options
+// written before, as far as can be told without decoding it.
+std::optional<std::int64_t> writtenAlready(const fs::path& name, imaging::Size size) {
+  std::error_code error;
+  if (!fs::is_regular_file(name, error) || headerSize(name) != size) return std::nullopt;
+  const std::uintmax_t bytes = fs::file_size(name, error);
+  if (error) return std::nullopt;
+  return static_cast<std::int64_t>(bytes);
+}
+
+void markSkipped(ResizeOutcome& outcome, const fs::path& output, std::int64_t outputBytes) {
+  outcome.kind = OutcomeKind::skipped;
+  outcome.newBytes = outputBytes;
+  outcome.outputPath = utf8FromPath(output);
+}
 
 std::function<imaging::Size(imaging::Size)> targetChooser(const ResizeOptions& options, imaging::Size& target) {
   return [&options, &target](imaging::Size source) {
@@ -186,9 +234,33 @@ std::function<imaging::Size(imaging::Size)> targetChooser(const ResizeOptions& o
   };
 }
 
-PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options, const std::stop_token& stop) {
+// Whether the input's header gives a target whose output is there already, before anything is
+// decoded; an input whose format has no header to read is decoded first and judged when named.
+bool skippedByHeaders(const RunInput& run, const ResizeOptions& options, const std::string& lowerExtension,
+                      bool writtenAtItsSize, ResizeOutcome& outcome) {
+  const std::optional<imaging::Size> source = headerSize(pathFromUtf8(run.path));
+  if (!source) return false;
+  const auto [width, height] =
+      targetDims(source->width, source->height, options.mode, options.width, options.height, options.percent);
+  if (width > INT_MAX || height > INT_MAX) return false;
+  const imaging::Size target{static_cast<int>(width), static_cast<int>(height)};
+  if (target == *source && !writtenAtItsSize) return false;
+  const fs::path output = outputNames(run, options, lowerExtension, target)(1);
+  const std::optional<std::int64_t> outputBytes = writtenAlready(output, target);
+  if (!outputBytes) return false;
+  outcome.oldWidth = source->width;
+  outcome.oldHeight = source->height;
+  outcome.newWidth = target.width;
+  outcome.newHeight = target.height;
+  markSkipped(outcome, output, *outputBytes);
+  return true;
+}
+
+PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options, std::optional<KeptTimes> keptTimes,
+                         const std::stop_token& stop) {
   const std::string& path = run.path;
   PreparedFile prepared;
+  prepared.keptTimes = std::move(keptTimes);
   ResizeOutcome& outcome = prepared.outcome;
   outcome.path = path;
   const fs::path input = pathFromUtf8(path);
@@ -205,13 +277,17 @@ PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options, cons
 
   InputFile file(input);
   const auto oldBytes = static_cast<std::int64_t>(file.size());
+  outcome.oldBytes = oldBytes;
   const std::string extension = mornel::asciiLower(extensionOf(path));
   const bool dryRun = options.writeMode == WriteMode::dryRun;
   const bool writtenAtItsSize = options.format || !options.outputFolder.path.empty();
+  if (options.skipExisting && skippedByHeaders(run, options, extension, writtenAtItsSize, outcome))
+    return prepared;
   // A file kept at its size is copied as it is, unless a format is asked for or its name gives
   // none to keep.
   const bool encodedAtItsSize = !dryRun && writtenAtItsSize && (options.format || extension.empty());
-  const imaging::EncodeOptions encoding{encoderFor(options, extension), jpegScale(options.jpgQuality)};
+  const imaging::EncodeOptions encoding{encoderFor(options, extension), jpegScale(options.jpgQuality),
+                                        {options.background.red, options.background.green, options.background.blue}};
   const imaging::Bounds bounds{static_cast<std::uint64_t>(std::max<std::int64_t>(options.maxPixels, 0)), stop};
   imaging::Size target;
   const auto chooseTarget = targetChooser(options, target);
@@ -240,11 +316,16 @@ PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options, cons
     outcome.kind = OutcomeKind::unchanged;
     return prepared;
   }
+  // Judged on the encoded bytes: a dry run encodes nothing, and a copy is the original's own bytes.
+  if (options.skipLarger && static_cast<std::int64_t>(converted->encoded.size()) > oldBytes) {
+    outcome.newBytes = static_cast<std::int64_t>(converted->encoded.size());
+    outcome.kind = OutcomeKind::larger;
+    return prepared;
+  }
 
   const fs::path folder = outputFolderFor(run, options.outputFolder);
-  prepared.nameFor = [folder, path, target, writtenExtension = outputExtension(options, extension)](int number) {
-    return folder / outputName(path, target.width, target.height, writtenExtension, number).filename();
-  };
+  prepared.nameFor = outputNames(run, options, extension, target);
+  prepared.skipExisting = options.skipExisting;
   outcome.kind = OutcomeKind::resized;
   if (dryRun) return prepared;
   const bool copied = target == source && !encodedAtItsSize;
@@ -275,9 +356,9 @@ ResizeOutcome failedOutcome(const std::string& path, const std::exception_ptr& f
 
 // Never throws: a failure is the file's outcome. Nothing for a file given up on a stop request.
 std::optional<PreparedFile> preparedOrFailed(const RunInput& input, const ResizeOptions& options,
-                                             const std::stop_token& stop = {}) {
+                                             std::optional<KeptTimes> keptTimes, const std::stop_token& stop = {}) {
   try {
-    return prepareFile(input, options, stop);
+    return prepareFile(input, options, std::move(keptTimes), stop);
   } catch (const imaging::Cancelled&) {
     return std::nullopt;
   } catch (...) {
@@ -289,18 +370,40 @@ std::optional<PreparedFile> preparedOrFailed(const RunInput& input, const Resize
 
 // Writes the output under the first free name after those handed out before it. Never throws: a
 // failure is the file's outcome.
-ResizeOutcome finishFile(PreparedFile prepared, PlannedNames& planned) {
+ResizeOutcome finishFile(PreparedFile prepared, RunNames& names) {
   ResizeOutcome& outcome = prepared.outcome;
   if (!prepared.nameFor) return outcome;
   try {
     const auto& nameFor = prepared.nameFor;
+    // Judged again here, in input order, so an output that a file before it in this run wrote (or,
+    // in a dry run, would write) counts as it would in a run of one file after another.
+    if (prepared.skipExisting) {
+      const fs::path output = nameFor(1);
+      const imaging::Size target{static_cast<int>(outcome.newWidth), static_cast<int>(outcome.newHeight)};
+      if (names.planned.contains(output)) {
+        markSkipped(outcome, output, 0);
+        return outcome;
+      }
+      if (const std::optional<std::int64_t> outputBytes = writtenAlready(output, target)) {
+        markSkipped(outcome, output, *outputBytes);
+        return outcome;
+      }
+    }
     if (prepared.output) {
-      outcome.outputPath = utf8FromPath(writeUnderFreeName(*prepared.output, nameFor, firstFreeNumber(nameFor),
-                                                           outputPermissions(pathFromUtf8(outcome.path))));
+      if (names.tidied.insert(prepared.folder).second) removeOrphanedTemporaries(prepared.folder);
+      const fs::path written = writeUnderFreeName(*prepared.output, nameFor, firstFreeNumber(nameFor),
+                                                  outputPermissions(pathFromUtf8(outcome.path)));
+      outcome.outputPath = utf8FromPath(written);
+      // The output stays without them: it is the file asked for, only its dates are new.
+      if (const auto& kept = prepared.keptTimes) {
+        std::error_code error = kept->error;
+        if (!error) setFileTimes(written, kept->times, error);
+        if (error) outcome.datesNotKept = error.message();
+      }
     } else {
       int number = firstFreeNumber(nameFor);
-      while (planned.contains(nameFor(number))) number = firstFreeNumber(nameFor, number + 1);
-      outcome.outputPath = utf8FromPath(*planned.insert(nameFor(number)).first);
+      while (names.planned.contains(nameFor(number))) number = firstFreeNumber(nameFor, number + 1);
+      outcome.outputPath = utf8FromPath(*names.planned.insert(nameFor(number)).first);
     }
     return outcome;
   } catch (...) {
@@ -429,6 +532,7 @@ class Pipeline {
           continue;
         }
         lock.unlock();
+        std::optional<KeptTimes> keptTimes = timesToKeep(taken.input.path, options_);
         // The slot stays where it is until it is named, which waits for what is done here.
         const std::uint64_t cost = memoryCostOf(taken.input.path, options_, kMemoryBudget);
         lock.lock();
@@ -442,7 +546,8 @@ class Pipeline {
         if (control_.onFileStart) control_.onFileStart(*index, count_, taken.input.path);
         changed_.notify_all();
         lock.unlock();
-        std::optional<PreparedFile> prepared = preparedOrFailed(taken.input, options_, control_.stop);
+        std::optional<PreparedFile> prepared =
+            preparedOrFailed(taken.input, options_, std::move(keptTimes), control_.stop);
         lock.lock();
         converting_.erase(*index);
         if (!prepared) {
@@ -489,7 +594,7 @@ class Pipeline {
   }
 
   std::size_t nameInOrder() {
-    PlannedNames planned;
+    RunNames names;
     std::size_t named = 0;
     for (;;) {
       PreparedFile prepared;
@@ -505,7 +610,7 @@ class Pipeline {
         prepared = std::move(*taken_.front().prepared);
         held = taken_.front().held;
       }
-      const ResizeOutcome outcome = finishFile(std::move(prepared), planned);
+      const ResizeOutcome outcome = finishFile(std::move(prepared), names);
       std::lock_guard lock(mutex_);
       taken_.pop_front();
       ++firstTaken_;
@@ -682,8 +787,8 @@ mornel::Future<std::size_t> ResizeOps::resizeStream(InputSource inputs, ResizeOp
 }
 
 ResizeOutcome ResizeOps::_resizeOne(const std::string& path, const ResizeOptions& options) {
-  PlannedNames planned;
-  return finishFile(*preparedOrFailed(RunInput{.path = path}, options), planned);
+  RunNames names;
+  return finishFile(*preparedOrFailed(RunInput{.path = path}, options, timesToKeep(path, options)), names);
 }
 
 std::string ResizeOps::_outputPath(const std::string& path, std::int64_t width, std::int64_t height,

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -12,17 +11,13 @@
 #include <system_error>
 
 #include "imaging/codec.h"
+#include "logic/header_size.h"
 #include "logic/output_file.h"
 
 namespace photo_scaler {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Enough for a header with the usual metadata segments before it. A file whose size is not known
-// from this much (a WebP's EXIF trails its pixels) is read whole, as resizing it would; that
-// happens only to names that already look like our outputs, with their original beside them.
-constexpr std::size_t kHeadBytes = std::size_t{1} << 20;
 
 struct NameParts {
   std::string base;
@@ -67,17 +62,6 @@ std::optional<OutputName> parseOutputName(std::string_view stem) {
   const std::optional<int> height = plainNumber(size.substr(times + 1));
   if (!width || !height) return std::nullopt;
   return OutputName{std::string(stem.substr(0, underscore)), {*width, *height}};
-}
-
-std::optional<imaging::Size> probedSize(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes(kHeadBytes);
-  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
-  std::optional<imaging::Size> size = imaging::probeSize(bytes);
-  if (size || bytes.size() < kHeadBytes) return size;
-  bytes.insert(bytes.end(), std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return imaging::probeSize(bytes);
 }
 
 struct Entry {
@@ -139,7 +123,7 @@ class Walker {
   static bool isEarlierOutput(const Entry& entry, const std::set<std::string>& imageBases) {
     const std::optional<OutputName> name = parseOutputName(splitName(entry.name).base);
     if (!name || !imageBases.contains(name->base)) return false;
-    return probedSize(entry.path) == name->size;
+    return headerSize(entry.path) == name->size;
   }
 
   const WalkOptions& options_;

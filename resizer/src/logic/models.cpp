@@ -1,6 +1,19 @@
 #include "logic/models.h"
 
+#include <array>
+
 namespace photo_scaler {
+namespace {
+
+// The value of a hex digit of either case; -1 for any other character.
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
 
 std::string_view resizeModeName(ResizeMode mode) {
   switch (mode) {
@@ -22,10 +35,24 @@ const OutputFormatName& outputFormatName(OutputFormat format) {
   return kOutputFormats.front();
 }
 
+std::optional<Rgb> parseRgb(std::string_view text) {
+  if (text.size() != 7 || text.front() != '#') return std::nullopt;
+  std::array<std::uint8_t, 3> channels{};
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    const int high = hexDigit(text[1 + 2 * i]);
+    const int low = hexDigit(text[2 + 2 * i]);
+    if (high < 0 || low < 0) return std::nullopt;
+    channels[i] = static_cast<std::uint8_t>(high * 16 + low);
+  }
+  return Rgb{channels[0], channels[1], channels[2]};
+}
+
 std::optional<std::string> ResizeOutcome::error() const {
   switch (kind) {
     case OutcomeKind::resized:
     case OutcomeKind::unchanged:
+    case OutcomeKind::skipped:
+    case OutcomeKind::larger:
       return std::nullopt;
     case OutcomeKind::missing:
       return std::string(kErrorMissing);

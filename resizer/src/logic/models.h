@@ -51,6 +51,19 @@ enum class WriteMode {
   dryRun,  // each outcome tells the size and name the file would get; nothing is written
 };
 
+// An opaque sRGB colour.
+struct Rgb {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+inline constexpr Rgb kWhite{255, 255, 255};
+
+// "#rrggbb" with hex digits of either case, as the command line takes a colour and the settings
+// store it; nothing for any other text.
+std::optional<Rgb> parseRgb(std::string_view text);
+
 // What a run is asked to do: the desktop program's state holds it, the command-line tool parses it,
 // the batch receives a copy. Numbers are taken as given; only setters and the command line limit
 // them.
@@ -68,6 +81,16 @@ struct ResizeOptions {
   WriteMode writeMode = WriteMode::write;
   // The most pixels of the frames one file decodes, judged from its headers; over it, the file fails.
   std::int64_t maxPixels = kMaxPixelsOption.limit.fallback;
+  // Pass over a file whose output is there already: under the name these options give it, without
+  // a counter, with their target size in its header. So a run cut short (a full disk, a kill) goes
+  // on where it ended when run again.
+  bool skipExisting = false;
+  // What transparent parts are laid on where the output format has no alpha (JPEG).
+  Rgb background = kWhite;
+  // The output takes the original's modification and access times.
+  bool keepDates = false;
+  // Nothing is written for a file whose output would have more bytes than it (OutcomeKind::larger).
+  bool skipLarger = false;
   friend bool operator==(const ResizeOptions&, const ResizeOptions&) = default;
 };
 
@@ -90,9 +113,11 @@ enum class OutcomeKind {
   resized,      // written (or, in a dry run, to be): at its new size, or at its own when converted
                 // or placed in an output folder
   unchanged,    // already at its target size; nothing written
+  skipped,      // its output is there already (ResizeOptions::skipExisting); nothing written
   missing,      // no file at the path
   unsupported,  // no decoder accepts the bytes
   failed,       // anything else went wrong; the outcome's message says what
+  larger,       // kept, as skipLarger asks: the output would have had newBytes, more than the file
 };
 
 // The codes under which a missing and an unsupported file are stored and printed.
@@ -110,10 +135,16 @@ struct ResizeOutcome {
   std::int64_t newWidth = 0;
   std::int64_t newHeight = 0;
   std::string message = {};                             // the failure's message; empty unless failed
-  std::optional<std::string> outputPath = std::nullopt;  // where the output was written, when one was
+  // Where the output was written, or with `skipped` found, when there is one.
+  std::optional<std::string> outputPath = std::nullopt;
+  // Why the output, written all the same, could not take the original's dates (keepDates).
+  std::optional<std::string> datesNotKept = std::nullopt;
 
-  // Processed: resized, or found to have its target size already.
-  bool ok() const { return kind == OutcomeKind::resized || kind == OutcomeKind::unchanged; }
+  // Processed: resized, found to have its target size already or its output, or kept as larger.
+  bool ok() const {
+    return kind == OutcomeKind::resized || kind == OutcomeKind::unchanged || kind == OutcomeKind::skipped ||
+           kind == OutcomeKind::larger;
+  }
   bool resized() const { return kind == OutcomeKind::resized; }
   bool failed() const { return !ok(); }
   // "missing", "unsupported" or the failure's message; nothing for a processed file.

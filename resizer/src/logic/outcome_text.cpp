@@ -34,6 +34,14 @@ std::string outcomeText(const AppStrings& strings, const ResizeOutcome& outcome)
     case OutcomeKind::unchanged:
       return size(outcome.oldWidth, outcome.oldHeight) + std::string(kDot) +
              std::string(strings.unchangedNote());
+    case OutcomeKind::skipped:
+      return size(outcome.oldWidth, outcome.oldHeight) + std::string(kArrow) +
+             size(outcome.newWidth, outcome.newHeight) + std::string(kDot) +
+             std::string(strings.skippedNote());
+    case OutcomeKind::larger:
+      return size(outcome.oldWidth, outcome.oldHeight) + std::string(kArrow) +
+             size(outcome.newWidth, outcome.newHeight) + std::string(kDot) + std::string(strings.largerNote()) +
+             " (" + formatBytes(outcome.oldBytes) + std::string(kArrow) + formatBytes(outcome.newBytes) + ")";
     case OutcomeKind::unsupported:
       return std::string(strings.unsupportedNote());
     case OutcomeKind::missing:
@@ -51,9 +59,9 @@ std::optional<std::string_view> failureMessage(const ResizeOutcome& outcome) {
 
 ToneText _subtitle(const AppStrings& strings, const std::string& path, const ResizeOutcome* outcome) {
   if (outcome == nullptr) return {_ext(path), TextTone::muted};
-  const TextTone tone = outcome->kind == OutcomeKind::resized     ? TextTone::primary
-                        : outcome->kind == OutcomeKind::unchanged ? TextTone::muted
-                                                                  : TextTone::error;
+  const TextTone tone = outcome->resized() ? TextTone::primary
+                        : outcome->ok()    ? TextTone::muted
+                                           : TextTone::error;
   return {outcomeText(strings, *outcome), tone};
 }
 

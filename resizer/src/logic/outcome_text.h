@@ -24,7 +24,9 @@ struct ToneText {
 std::string _ext(const std::string& path);
 
 // The short text of an outcome: "4000×3000 → 1920×1440 · 2.5 MB → 600.0 KB · −76%",
-// "800×600 · already fits — kept", or the table's words for a missing, unsupported or failed file.
+// "800×600 · already fits — kept", "4000×3000 → 1920×1440 · output exists — skipped", "800×600 →
+// 400×300 · kept — the new file would be larger (12.0 KB → 15.3 KB)", or the table's words for a
+// missing, unsupported or failed file.
 // A failure's own message is not part of it: see failureMessage.
 std::string outcomeText(const AppStrings& strings, const ResizeOutcome& outcome);
 
@@ -32,7 +34,7 @@ std::string outcomeText(const AppStrings& strings, const ResizeOutcome& outcome)
 std::optional<std::string_view> failureMessage(const ResizeOutcome& outcome);
 
 // The second line of a file's row in the results: the badge while it has no outcome (muted), the
-// sizes of a resized file (primary), the kept note (muted), or why it failed (error).
+// sizes of a resized file (primary), the kept or skipped note (muted), or why it failed (error).
 ToneText _subtitle(const AppStrings& strings, const std::string& path, const ResizeOutcome* outcome);
 
 }  // namespace photo_scaler

@@ -33,13 +33,19 @@ int firstFreeNumber(const std::function<std::filesystem::path(int)>& nameFor, in
 // gives no public copy. Owner only when the original cannot be looked at.
 std::filesystem::perms outputPermissions(const std::filesystem::path& original);
 
-// Writes `bytes` under the name of `nameFor` for the first number from `first` on that is free at
-// the moment of writing, never replacing anything: the bytes go to a temporary file in the target
-// folder, created with `permissions`, are flushed to the device, and the file is then renamed
-// without replace, so a name taken since it was planned moves on to the next number. Nothing is
-// left behind on failure. Returns the name written.
+// Writes `bytes` under the name of `nameFor` for the first number from `first` that is free at
+// the moment of writing, never replacing anything, and returns the name written. The bytes go to a
+// file in the target folder, created with `permissions`, that has no name until they are on the
+// device (mornel::writeUnnamedThenLink); where the file system has no such files, to a hidden
+// temporary file that names its maker, which is then renamed without replace. Either way a name
+// taken since it was planned moves on to the next number, and nothing is left behind on failure.
 std::filesystem::path writeUnderFreeName(std::span<const std::uint8_t> bytes,
                                          const std::function<std::filesystem::path(int)>& nameFor, int first,
                                          std::filesystem::perms permissions);
+
+// Removes the hidden temporary files in `folder` that writes cut short by a kill left behind, where
+// their maker has surely ended (mornel::hasSurelyEnded): never another machine's, never a running
+// process's, never one whose name does not say who made it. Errors are ignored: this only tidies.
+void removeOrphanedTemporaries(const std::filesystem::path& folder);
 
 }  // namespace photo_scaler

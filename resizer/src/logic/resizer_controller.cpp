@@ -17,6 +17,14 @@ namespace {
 
 constexpr const char* kFilesKey = "resize.files";
 constexpr const char* kModeKey = "resize.mode";
+constexpr const char* kBackgroundKey = "resize.background";  // "#rrggbb"
+constexpr const char* kKeepDatesKey = "resize.keepDates";    // 0 or 1
+constexpr const char* kSkipLargerKey = "resize.skipLarger";  // 0 or 1
+
+// A switch stored as 1 for on, 0 for off; any other value is the default, off.
+bool storedSwitch(const mornel::SettingsService& settings, const char* key) {
+  return settings.getInt(key) == 1;
+}
 
 // What the stored list may take of the settings file; the rest of it is a few hundred bytes.
 constexpr std::size_t kLargestStoredList = mornel::kLargestSettingsFile - 1024 * 1024;
@@ -96,6 +104,9 @@ ResizerState ResizerController::build() {
   for (const NumberField& number : kNumberFields)
     state.options.*number.field =
         settings->getInt(std::string(number.spec.key)).value_or(number.spec.limit.fallback);
+  state.options.background = parseRgb(settings->getString(kBackgroundKey).value_or("")).value_or(kWhite);
+  state.options.keepDates = storedSwitch(*settings, kKeepDatesKey);
+  state.options.skipLarger = storedSwitch(*settings, kSkipLargerKey);
   index_ = std::make_unique<ListIndex>(state.files);
   return state;
 }
