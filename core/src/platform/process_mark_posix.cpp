@@ -39,12 +39,20 @@ std::filesystem::file_time_type bootStart() {
 }  // namespace
 
 std::optional<ProcessMark> thisProcessMark() {
-  char host[HOST_NAME_MAX + 1] = {};
-  if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') return std::nullopt;
-  std::optional<std::string> boot = bootId();
-  struct stat pidNamespace {};
-  if (!boot || ::stat("/proc/self/ns/pid", &pidNamespace) != 0) return std::nullopt;
-  return ProcessMark{host, std::move(*boot), pidNamespace.st_ino, ::getpid()};
+  // The host, the boot and the namespace stay for the process's life: read once, not for every
+  // temporary file named or judged. The PID is asked each time, as a forked child has its own.
+  static const std::optional<ProcessMark> machine = []() -> std::optional<ProcessMark> {
+    char host[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') return std::nullopt;
+    std::optional<std::string> boot = bootId();
+    struct stat pidNamespace {};
+    if (!boot || ::stat("/proc/self/ns/pid", &pidNamespace) != 0) return std::nullopt;
+    return ProcessMark{host, std::move(*boot), pidNamespace.st_ino, 0};
+  }();
+  if (!machine) return std::nullopt;
+  ProcessMark mark = *machine;
+  mark.pid = ::getpid();
+  return mark;
 }
 
 bool hasSurelyEnded(const ProcessMark& maker, std::filesystem::file_time_type lastWritten) {

@@ -300,7 +300,6 @@ PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options, std:
     converted = imaging::convert(file, chooseTarget, encoding,
                                  encodedAtItsSize ? imaging::SameSize::encode : imaging::SameSize::skip, bounds);
   }
-  outcome.oldBytes = oldBytes;
   if (!converted) {
     outcome.kind = OutcomeKind::unsupported;
     return prepared;
