@@ -91,6 +91,10 @@ struct ResizeOptions {
   bool keepDates = false;
   // Nothing is written for a file whose output would have more bytes than it (OutcomeKind::larger).
   bool skipLarger = false;
+  // No EXIF in the output (position, camera, serial number, thumbnail); the colour profile stays.
+  bool stripMetadata = false;
+  // The most bytes an output may have, met by lowering the quality and then the size; 0 = no limit.
+  std::int64_t maxBytes = 0;
   friend bool operator==(const ResizeOptions&, const ResizeOptions&) = default;
 };
 
