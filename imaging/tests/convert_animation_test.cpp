@@ -338,14 +338,19 @@ TEST(ConvertBounds, SamplesDeclareTheFramesTheirDecodeMakes) {
     }
 }
 
-// A file cut inside a later frame fails as an animation, and gives its first frame as one picture
-// exactly as the whole file does: the frames after the first are never read.
+// A file cut inside a later frame fails as an animation, saying it was cut, and gives its first
+// frame as one picture exactly as the whole file does: the frames after the first are never read.
 TEST(ConvertAnimation, AnOutputOfOnePictureDecodesTheFirstFrameOnly) {
   REQUIRE_TESTDATA();
   const std::vector<std::uint8_t> whole = readBytes(testdataRoot() / "gif" / "chi.gif");
   const auto cutAt = static_cast<std::ptrdiff_t>(whole.size() * 6 / 10);
   const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + cutAt);
-  EXPECT_THROW(convert(cut, half, {OutputFormat::Png, 90}), DecodeError);
+  try {
+    convert(cut, half, {OutputFormat::Png, 90});
+    ADD_FAILURE() << "a cut animation was converted";
+  } catch (const DecodeError& error) {
+    EXPECT_STREQ(error.what(), "invalid GIF: the data ends early");
+  }
   for (const OutputFormat format : {OutputFormat::Jpeg, OutputFormat::Bmp}) {
     const std::optional<Converted> fromCut = convert(cut, half, {format, 90});
     ASSERT_TRUE(fromCut);

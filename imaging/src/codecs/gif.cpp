@@ -48,10 +48,14 @@ struct GifCloser {
 };
 using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
-std::string libraryError(const GifFileType* gif) {
-  const char* text = GifErrorString(gif->Error);
+std::string errorText(int code) {
+  // The bytes are all in memory, so a read that comes up short can only mean the file was cut.
+  if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON) return "the data ends early";
+  const char* text = GifErrorString(code);
   return text != nullptr ? text : "unknown error";
 }
+
+std::string libraryError(const GifFileType* gif) { return errorText(gif->Error); }
 
 // What a graphic control extension says about the image that follows it.
 struct FrameControl {
@@ -316,8 +320,7 @@ class GifFrames final : public FrameSource {
     int error = 0;
     gif_.reset(DGifOpen(&reader_, readFromMemory, &error));
     if (!gif_) {
-      const char* text = GifErrorString(error);
-      fail(text != nullptr ? text : "cannot read the header");
+      fail(errorText(error));
     }
     screen_ = Rect{0, 0, gif_->SWidth, gif_->SHeight};
   }
