@@ -49,6 +49,7 @@ constexpr HelpSection kSections[] = {
     {"Examples",
      "photo_scaler_cli --mode fit --width 1920 --height 1080 *.jpg\n"
      "photo_scaler_cli -r --format webp --output-dir web/ Pictures/\n"
+     "photo_scaler_cli --box 1920x1080,640x360 --max-size 400K *.jpg\n"
      "find . -name '*.png' -print0 | photo_scaler_cli --files-from - -0 --width 800"},
 };
 
@@ -197,8 +198,8 @@ std::optional<std::string> settledSizes(ResizeOptions& options) {
     case ResizeMode::percent: count = given(&SizeValues::percent); break;
     case ResizeMode::fit:
       if (widths != heights)
-        return "fit mode pairs --width and --height by position, but " + std::to_string(widths) + " widths and " +
-               std::to_string(heights) + " heights were given";
+        return "fit mode pairs --width and --height by position; give as many of each (widths: " +
+               std::to_string(widths) + ", heights: " + std::to_string(heights) + ")";
       count = widths;
       break;
   }
@@ -229,8 +230,8 @@ std::vector<OptionRow> makeOptionRows() {
   rows.push_back(sizeRow(kHeightField, &SizeValues::height));
   rows.push_back(sizeRow(kPercentField, &SizeValues::percent));
   rows.push_back({"--box", "", "WxH[,WxH...]",
-                  "fit mode into each box, one output each: the same as --mode fit with --width and --height "
-                  "lists of the boxes' sides",
+                  "shrink into each box, never enlarging, one output each: --mode fit with --width and "
+                  "--height lists of the boxes' sides",
                   Request::run, applyBoxes});
   rows.push_back(numberRow(kQualityField));
   rows.push_back({"--max-size", "", "BYTES",
