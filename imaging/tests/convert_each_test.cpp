@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codecs/decoders.h"
+#include "image_fixtures.h"
 #include "imaging/convert.h"
 #include "testing/testdata.h"
 
@@ -19,22 +20,7 @@ namespace {
 using testing_support::readBytes;
 using testing_support::testdataRoot;
 
-// As the pipeline hands a file over: its bytes, read whole.
-class WholeBytes final : public ByteSource {
- public:
-  explicit WholeBytes(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  std::size_t read(std::uint8_t* into, std::size_t count) override {
-    const std::size_t n = std::min(count, bytes_.size() - at_);
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), n, into);
-    at_ += n;
-    return n;
-  }
-  std::vector<std::uint8_t> wholeFile() override { return bytes_; }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-  std::size_t at_ = 0;
-};
+using fixtures::HeldBytes;
 
 // Widths, each with the source's aspect, as the width mode makes them; a width of 0 keeps the source.
 std::vector<Size> byWidth(Size source, const std::vector<int>& widths) {
@@ -49,7 +35,7 @@ std::vector<Size> byWidth(Size source, const std::vector<int>& widths) {
 ConvertedEach each(const std::vector<std::uint8_t>& bytes, const std::vector<int>& widths, const EncodeOptions& options,
                    std::uint64_t maxBytes = 0, SameSize sameSize = SameSize::skip,
                    std::map<int, int>* decodes = nullptr) {
-  WholeBytes source(bytes);
+  HeldBytes source(bytes);
   OutputPlan plan{[&](Size size) { return byWidth(size, widths); }, maxBytes, {}};
   if (decodes) plan.decoded = [decodes](int shrink) { ++(*decodes)[shrink]; };
   std::optional<ConvertedEach> converted = convertEach(source, plan, options, sameSize);
