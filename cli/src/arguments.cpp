@@ -15,15 +15,16 @@ constexpr std::string_view kSummary = "resize photos in batches";
 constexpr std::string_view kDescription =
     "Resizes each FILE with cubic interpolation and writes the result next to it as name_WxH.ext "
     "(name_WxH (2).ext and so on when that is taken); originals are never touched, and no file is "
-    "ever overwritten. One line per file goes to standard output as soon as that file and every file "
-    "before it are done; messages go to standard error, ending with a summary line: \"3 resized, 1 "
+    "ever overwritten. One line per file (per output, with several sizes) goes to standard output as "
+    "soon as that file and every file before it are done; messages go to standard error, ending with a summary line: \"3 resized, 1 "
     "kept, 0 failed\" (\"3 resized, 1 kept, 5 skipped, 0 failed\" with --skip-existing), and \"; "
     "stopped after 4 of 40\" when the run was stopped.";
 
 constexpr HelpSection kSections[] = {
     {"Files already at their size",
      "Without --format and --output-dir nothing is written for a file that already has its target "
-     "size. With either, it is written all the same: converted, or copied into DIR as it is."},
+     "size. With either, it is written all the same: converted, or copied into DIR as it is. One "
+     "with more bytes than --max-size allows is written again within them."},
     {"File names",
      "Paths are taken byte for byte: names that are not valid UTF-8 are read and written as they are. "
      "In --json output such bytes are shown as U+FFFD, and the line adds pathHex (and outputHex), the "

@@ -928,6 +928,22 @@ TEST(ByteLimitTest, OutputsStayWithinTheLimitAndSayTheirQuality) {
   }
 }
 
+TEST(ByteLimitTest, AnOutputShrunkToFitIsFoundAgainBySkipExisting) {
+  TempDir folder;
+  writeBytes(folder / "a.jpg", jpegOf(1600, 1200));
+  ResizeOptions options{ResizeMode::width, 800, 0, 0, 90};
+  options.maxBytes = 3000;
+  options.skipExisting = true;
+  const std::vector<std::string> files{utf8(folder / "a.jpg")};
+  const ResizeOutcome first = ResizeOps::resize(files, options).get().at(0);
+  ASSERT_TRUE(first.resized()) << first.message;
+  ASSERT_LT(first.newWidth, 800);
+  const ResizeOutcome again = ResizeOps::resize(files, options).get().at(0);
+  EXPECT_EQ(again.kind, OutcomeKind::skipped);
+  EXPECT_EQ(again.outputPath, first.outputPath);
+  EXPECT_EQ(again.quality, std::nullopt);
+}
+
 TEST(ByteLimitTest, AFileThatCannotFitFailsAndWritesNothing) {
   TempDir folder;
   TempDir outputs;

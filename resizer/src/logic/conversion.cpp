@@ -220,6 +220,7 @@ std::optional<std::int64_t> writtenAlready(const fs::path& name, imaging::Size s
 
 void markSkipped(ResizeOutcome& outcome, const fs::path& output, std::int64_t outputBytes) {
   outcome.kind = OutcomeKind::skipped;
+  outcome.quality = std::nullopt;  // of an output made again, not of the one there
   outcome.newBytes = outputBytes;
   outcome.outputPath = utf8FromPath(output);
 }
