@@ -36,7 +36,7 @@ struct Held {
 
 // How one format is decoded for convertEach(): at the shrink on load a target takes.
 struct Decoding {
-  Size source;                           // upright
+  Size source;                                // upright
   std::function<int(Size target)> shrinkFor;  // 1 for the formats that have none
   std::function<Held(int shrink)> decode;
   int checkShrink = 1;  // the cheapest decode that still reads all the data

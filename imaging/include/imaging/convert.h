@@ -111,8 +111,8 @@ class OverLimit : public std::runtime_error {
 // Several outputs of one file, each byte for byte what convert() makes of its target alone (unless
 // it had to fit a byte limit), while the pixels are decoded once for each shrink on load that the
 // targets take: the picture is held at that scale and every target that takes it resampled from it.
-// An animation kept as one is decoded once for each output. Nothing when no decoder accepts the
-// bytes; throws as convert() does, and OverLimit.
+// An animation streams its frames into each output: it is decoded once for each. Nothing when no
+// decoder accepts the bytes; throws as convert() does, and OverLimit.
 std::optional<ConvertedEach> convertEach(ByteSource& source, const OutputPlan& plan, const EncodeOptions& options,
                                          SameSize sameSize = SameSize::skip, const Bounds& bounds = {});
 
