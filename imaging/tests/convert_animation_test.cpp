@@ -13,6 +13,7 @@
 #include "codecs/frame_source.h"
 #include "convert_animation.h"
 #include "decoder_checks.h"
+#include "image_fixtures.h"
 #include "imaging/codec.h"
 #include "imaging/convert.h"
 #include "imaging/resample.h"
