@@ -3,6 +3,8 @@
 #   A     every wallpaper JPEG of width >= 2560 from the Debian wallpaper packages to width 1920,
 #         JPEG quality 90, 4:4:4
 #   B     the same photos to width 400 (thumbnails)
+#   limit A again with --max-size 400K, beside our plain run and vipsthumbnail's: every output
+#         checked to be within 400 000 bytes, and the qualities taken counted
 #   C     10 of them written as PNG by our encoder, to width 1920 as PNG
 #   heic  all of them written as HEIC at quality 90 by our encoder, to width 1920 as JPEG
 #   anim  a 400-frame 1920x1080 GIF made by bench/make_animation, halved (ours alone: its memory)
@@ -17,7 +19,8 @@
 # Usage: scripts/bench.sh [--quick] [--only LIST] [--photos N] [--repeat N] [--build FOLDER] [--chart FILE]
 #                        [--baseline CLI]
 #   --quick         skips the slow ImageMagick and GraphicsMagick runs
-#   --only LIST     the workloads to run, comma-separated (A,B,C,heic,anim,photoanim,huge); all by default
+#   --only LIST     the workloads to run, comma-separated (A,B,limit,C,heic,anim,photoanim,huge); all by
+#                   default
 #   --photos N      N of the photos, spread evenly over the corpus, for a shorter run
 #   --repeat N      rounds per workload (3 by default); ratios are the median of the rounds'
 #   --build FOLDER  an already configured build with PHOTO_SCALER_BENCH=ON (such as build/release)
@@ -32,11 +35,15 @@ usage() {
   sed -n 's/^# \{0,1\}//; /^Usage:/,/^set /p' "$0" | sed '$d' >&2
   exit 2
 }
-quick=0 only="A,B,C,heic,anim,photoanim,huge" photos=0 repeat=3 build="" chart=docs/benchmarks.png baseline=""
+quick=0 only="A,B,limit,C,heic,anim,photoanim,huge" photos=0 repeat=3 build="" chart=docs/benchmarks.png baseline=""
 while [[ $# -gt 0 ]]; do
   case $1 in
     --quick) quick=1 ;;
-    --only) [[ "${2:-}" =~ ^(A|B|C|heic|anim|photoanim|huge)(,(A|B|C|heic|anim|photoanim|huge))*$ ]] || usage; only=$2; shift ;;
+    --only) [[ "${2:-}" =~ ^(A|B|limit|C|heic|anim|photoanim|huge)(,(A|B|limit|C|heic|anim|photoanim|huge))*$ ]] ||
+      usage
+      only=$2
+      shift
+      ;;
     --photos) [[ "${2:-}" =~ ^[1-9][0-9]*$ ]] || usage; photos=$2; shift ;;
     --repeat) [[ "${2:-}" =~ ^[1-9][0-9]*$ ]] || usage; repeat=$2; shift ;;
     --build) [[ -n "${2:-}" ]] || usage; build=$2; shift ;;
@@ -179,6 +186,36 @@ echo
 wanted A && photo_jobs A 1920
 wanted B && photo_jobs B 400
 
+if wanted limit; then
+  tool "photo_scaler_cli" "$cli --mode width --width 1920 --quality 90 --output-dir \"\$out\" \"\$@\""
+  # Its lines go beside its folder, for the qualities.
+  tool "photo_scaler_cli --max-size 400K" \
+    "$cli --mode width --width 1920 --quality 90 --max-size 400K --json --output-dir \"\$out\" \"\$@\" >\"\$out.jsonl\""
+  tool "vipsthumbnail" "vipsthumbnail --size 1920x -o \"\$out/%s.jpg[Q=90,no_subsample]\" \"\$@\""
+  measure limit "${photos_used[@]}"
+  "$python" - "$work/out/limit/1" "$results" <<'PY' >"$work/limited"
+import collections, json, os, statistics, sys
+folder = sys.argv[1]
+walls = collections.defaultdict(dict)  # tool -> round -> wall
+for row in open(sys.argv[2]):
+    workload, tool, round_, wall = row.split("\t")[:4]
+    if workload == "limit":
+        walls[tool][round_] = float(wall)
+plain, limited = walls["photo_scaler_cli"], walls["photo_scaler_cli --max-size 400K"]
+print("--max-size 400K takes %.2f times the wall time of our plain run (aim: at most 2.5), median of the rounds" %
+      statistics.median(limited[r] / plain[r] for r in plain))
+sizes = [os.path.getsize(os.path.join(folder, name)) for name in os.listdir(folder)]
+lines = [json.loads(line) for line in open(folder + ".jsonl")]
+over = [size for size in sizes if size > 400_000]
+print("--max-size 400K: %d outputs, largest %d bytes, %d over 400000 bytes (%s)" %
+      (len(sizes), max(sizes, default=0), len(over), "met" if not over and sizes else "MISSED"))
+shrunk = sum(1 for line in lines if line["newWidth"] != 1920)
+print("  narrower than 1920 to fit: %d; qualities taken:" % shrunk)
+for quality, count in sorted(collections.Counter(line.get("quality") for line in lines).items()):
+    print("    %3s %s %d" % (quality, "#" * count, count))
+PY
+fi
+
 if wanted C; then
   mkdir -p "$work/png"
   mapfile -t png_sources < <(spread 10 "${photos_used[@]}")
@@ -271,6 +308,7 @@ titles = {
     "anim": "Animation: a 400-frame 1920x1080 GIF halved (target: peak RSS under 200 MB)",
     "photoanim": "Animation from a photo: a 400-frame 1920x1080 GIF halved (target: as before the pixel limit)",
     "huge": "20 frames of 8192x8192 in a 0.2 MB GIF halved (target: refused in under a second)",
+    "limit": "A with --max-size 400K (aim: at most 2.5 times the wall time of our plain run)",
 }
 targets = {"A": (0.6, 0.5), "B": (0.6, 0.5), "C": (0.8, 1.0), "heic": (0.8, 0.5)}
 ours = "photo_scaler_cli"
@@ -335,6 +373,7 @@ if drawn == ["A", "B", "C"]:
 PY
 
 [[ -f "$work/identical" ]] && cat "$work/identical" && echo
+[[ -f "$work/limited" ]] && cat "$work/limited" && echo
 
 # psnr_of WIDTH BAR: our resampling (same pipeline, written losslessly) against Pillow's BICUBIC of
 # the full decode.

@@ -15,15 +15,16 @@ constexpr std::string_view kSummary = "resize photos in batches";
 constexpr std::string_view kDescription =
     "Resizes each FILE with cubic interpolation and writes the result next to it as name_WxH.ext "
     "(name_WxH (2).ext and so on when that is taken); originals are never touched, and no file is "
-    "ever overwritten. One line per file goes to standard output as soon as that file and every file "
-    "before it are done; messages go to standard error, ending with a summary line: \"3 resized, 1 "
+    "ever overwritten. One line per file (per output, with several sizes) goes to standard output as "
+    "soon as that file and every file before it are done; messages go to standard error, ending with a summary line: \"3 resized, 1 "
     "kept, 0 failed\" (\"3 resized, 1 kept, 5 skipped, 0 failed\" with --skip-existing), and \"; "
     "stopped after 4 of 40\" when the run was stopped.";
 
 constexpr HelpSection kSections[] = {
     {"Files already at their size",
      "Without --format and --output-dir nothing is written for a file that already has its target "
-     "size. With either, it is written all the same: converted, or copied into DIR as it is."},
+     "size. With either, it is written all the same: converted, or copied into DIR as it is. One "
+     "with more bytes than --max-size allows is written again within them."},
     {"File names",
      "Paths are taken byte for byte: names that are not valid UTF-8 are read and written as they are. "
      "In --json output such bytes are shown as U+FFFD, and the line adds pathHex (and outputHex), the "
@@ -49,6 +50,7 @@ constexpr HelpSection kSections[] = {
     {"Examples",
      "photo_scaler_cli --mode fit --width 1920 --height 1080 *.jpg\n"
      "photo_scaler_cli -r --format webp --output-dir web/ Pictures/\n"
+     "photo_scaler_cli --box 1920x1080,640x360 --max-size 400K *.jpg\n"
      "find . -name '*.png' -print0 | photo_scaler_cli --files-from - -0 --width 800"},
 };
 
@@ -106,6 +108,111 @@ OptionRow numberRow(const NumberField& number) {
           }};
 }
 
+// "1920,1280,640" as whole numbers, each limited as one alone; nothing when any is empty or not a
+// number.
+std::optional<std::vector<std::int64_t>> limitedNumbers(std::string_view text, OptionLimit limit) {
+  std::vector<std::int64_t> numbers;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = std::min(text.find(',', start), text.size());
+    const std::optional<std::int64_t> number = limitedNumber(text.substr(start, end - start), limit);
+    if (!number) return std::nullopt;
+    numbers.push_back(*number);
+    if (end == text.size()) return numbers;
+    start = end + 1;
+  }
+}
+
+// The sizes beyond the first hold a value of each list given; one left at 0 was not given.
+void setSizes(ResizeOptions& options, std::int64_t ResizeOptions::*field, std::int64_t SizeValues::*more,
+              const std::vector<std::int64_t>& values) {
+  options.*field = values.front();
+  for (SizeValues& size : options.moreSizes) size.*more = 0;
+  if (options.moreSizes.size() < values.size() - 1) options.moreSizes.resize(values.size() - 1);
+  for (std::size_t index = 1; index < values.size(); ++index) options.moreSizes[index - 1].*more = values[index];
+}
+
+// --width, --height and --percent take a list: one output for each value.
+OptionRow sizeRow(const NumberField& number, std::int64_t SizeValues::*more) {
+  OptionRow row = numberRow(number);
+  row.valueName = "N[,N...]";
+  row.help += "; a list gives one output for each";
+  row.apply = [number, more](Options& options, const std::string& value) -> std::optional<std::string> {
+    const std::optional<std::vector<std::int64_t>> parsed = limitedNumbers(value, number.spec.limit);
+    if (!parsed) return "";
+    setSizes(options.resize, number.field, more, *parsed);
+    return std::nullopt;
+  };
+  return row;
+}
+
+// "1920x1080,1280x720": the widths and heights that fit mode pairs.
+std::optional<std::string> applyBoxes(Options& options, const std::string& value) {
+  std::vector<std::int64_t> widths;
+  std::vector<std::int64_t> heights;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = std::min(value.find(',', start), value.size());
+    const std::string_view box = std::string_view(value).substr(start, end - start);
+    const std::size_t by = box.find('x');
+    const std::optional<std::int64_t> width =
+        by == std::string_view::npos ? std::nullopt : limitedNumber(box.substr(0, by), kWidthOption.limit);
+    const std::optional<std::int64_t> height =
+        by == std::string_view::npos ? std::nullopt : limitedNumber(box.substr(by + 1), kHeightOption.limit);
+    if (!width || !height) return "invalid box '" + std::string(box) + "' for --box; use WIDTHxHEIGHT";
+    widths.push_back(*width);
+    heights.push_back(*height);
+    if (end == value.size()) break;
+    start = end + 1;
+  }
+  options.resize.mode = ResizeMode::fit;
+  setSizes(options.resize, &ResizeOptions::width, &SizeValues::width, widths);
+  setSizes(options.resize, &ResizeOptions::height, &SizeValues::height, heights);
+  return std::nullopt;
+}
+
+// "500K", "2M" or bytes: decimal units.
+std::optional<std::int64_t> byteCount(std::string_view text) {
+  std::int64_t unit = 1;
+  if (text.ends_with('K') || text.ends_with('k')) unit = 1000;
+  if (text.ends_with('M') || text.ends_with('m')) unit = 1'000'000;
+  if (unit > 1) text.remove_suffix(1);
+  std::int64_t count = 0;
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+      std::from_chars(text.data(), text.data() + text.size(), count).ec != std::errc() || count < 1 ||
+      count > std::numeric_limits<std::int64_t>::max() / unit)
+    return std::nullopt;
+  return count * unit;
+}
+
+// The sizes as the mode reads them: each entry beyond the first complete, lists that fit mode pairs
+// of one length. Why not, when they are not.
+std::optional<std::string> settledSizes(ResizeOptions& options) {
+  const auto given = [&](std::int64_t SizeValues::*field) {
+    return 1 + static_cast<std::size_t>(std::count_if(options.moreSizes.begin(), options.moreSizes.end(),
+                                                      [&](const SizeValues& size) { return size.*field > 0; }));
+  };
+  const std::size_t widths = given(&SizeValues::width);
+  const std::size_t heights = given(&SizeValues::height);
+  std::size_t count = 1;
+  switch (options.mode) {
+    case ResizeMode::width: count = widths; break;
+    case ResizeMode::height: count = heights; break;
+    case ResizeMode::percent: count = given(&SizeValues::percent); break;
+    case ResizeMode::fit:
+      if (widths != heights)
+        return "fit mode pairs --width and --height by position; give as many of each (widths: " +
+               std::to_string(widths) + ", heights: " + std::to_string(heights) + ")";
+      count = widths;
+      break;
+  }
+  options.moreSizes.resize(count - 1);
+  for (SizeValues& size : options.moreSizes)
+    for (const auto& [field, first] : {std::pair{&SizeValues::width, options.width},
+                                      std::pair{&SizeValues::height, options.height},
+                                      std::pair{&SizeValues::percent, options.percent}})
+      if (size.*field == 0) size.*field = first;
+  return std::nullopt;
+}
+
 std::vector<OptionRow> makeOptionRows() {
   std::vector<OptionRow> rows;
   rows.push_back({"--mode", "", "MODE",
@@ -120,7 +227,27 @@ std::vector<OptionRow> makeOptionRows() {
                       }
                     return "";
                   }});
-  for (const NumberField& number : kNumberFields) rows.push_back(numberRow(number));
+  rows.push_back(sizeRow(kWidthField, &SizeValues::width));
+  rows.push_back(sizeRow(kHeightField, &SizeValues::height));
+  rows.push_back(sizeRow(kPercentField, &SizeValues::percent));
+  rows.push_back({"--box", "", "WxH[,WxH...]",
+                  "shrink into each box, never enlarging, one output each: --mode fit with --width and "
+                  "--height lists of the boxes' sides",
+                  Request::run, applyBoxes});
+  rows.push_back(numberRow(kQualityField));
+  rows.push_back({"--max-size", "", "BYTES",
+                  "the most bytes an output may have: 500K, 2M or a number of bytes (K = 1000, M = 1000000). "
+                  "JPEG, WebP (then lossy), HEIC and AVIF take the highest quality from --quality down to 40 "
+                  "that fits; where even 40 does not fit, or the output is PNG or BMP, the picture shrinks by "
+                  "about a tenth a side at a time, and its name gives the size it ends at. A file that does "
+                  "not fit even at 16 pixels on its long side fails, and nothing is written for it. The line "
+                  "of a lossy output gives the quality it took.",
+                  Request::run, [](Options& options, const std::string& value) -> std::optional<std::string> {
+                    const std::optional<std::int64_t> bytes = byteCount(value);
+                    if (!bytes) return "invalid size '" + value + "' for --max-size; use 500K, 2M or bytes";
+                    options.resize.maxBytes = *bytes;
+                    return std::nullopt;
+                  }});
   rows.push_back(numberRow(kMaxPixelsField));
   const auto formatName = formatNameOf;
   const auto formatExtension = [](const OutputFormatName& row) { return std::string(row.extension); };
@@ -326,6 +453,7 @@ std::variant<Invocation, UsageError> parseArguments(std::span<const std::string>
     if (const std::optional<std::string> refused = row->apply(options, value))
       return UsageError{refused->empty() ? "invalid value '" + value + "' for " + row->flag : *refused};
   }
+  if (const std::optional<std::string> unpaired = settledSizes(options.resize)) return UsageError{*unpaired};
   if (options.listSeparator == ListSeparator::nul && options.filesFrom.empty())
     return UsageError{"--null needs --files-from"};
   if (options.files.empty() && options.filesFrom.empty()) return UsageError{"no input files"};

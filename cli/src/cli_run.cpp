@@ -125,13 +125,13 @@ class Inputs {
   std::vector<std::string> earlierOutputs_;
 };
 
-// The counts of the summary.
+// The counts of the summary: of outputs, and of the inputs they came from.
 struct Tally {
   std::size_t resized = 0;
   std::size_t kept = 0;
   std::size_t skipped = 0;
   std::size_t failed = 0;
-  std::size_t all() const { return resized + kept + skipped + failed; }
+  std::size_t inputsDone = 0;
   std::size_t& countOf(const ResizeOutcome& outcome) {
     if (outcome.resized()) return resized;
     if (outcome.kind == OutcomeKind::skipped) return skipped;
@@ -152,7 +152,9 @@ void reportEarlierOutputs(const std::vector<std::string>& skipped, Terminal& ter
 // it on this thread, passing a stop signal on as a stop request. Returns the signal, or 0.
 int runBatch(Inputs& inputs, const Options& options, Terminal& terminal, std::stop_source& stop, Tally& tally) {
   const NameStyle names = terminal.outIsTerminal ? NameStyle::escaped : NameStyle::raw;
-  RunControl control{.stop = stop.get_token(), .onFileStart = {}, .onFileDone = {}};
+  RunControl control{.stop = stop.get_token(),
+                     .onFileStart = {},
+                     .onFileDone = [&tally](std::size_t finished, std::size_t) { tally.inputsDone = finished; }};
   if (terminal.showProgress)
     control.onFileStart = [&err = terminal.err, known = inputs.known()](std::size_t index, std::size_t,
                                                                         const std::string& path) {
@@ -234,7 +236,7 @@ int runCli(std::span<const std::string> arguments, Terminal& terminal) {
   if (options.resize.skipExisting) terminal.err << tally.skipped << " skipped, ";
   terminal.err << tally.failed << " failed";
   if (signal != 0 || !listError.empty()) {
-    terminal.err << "; stopped after " << tally.all() << " of " << inputs.met();
+    terminal.err << "; stopped after " << tally.inputsDone << " of " << inputs.met();
     if (list && !list->over()) terminal.err << (listError.empty() ? " and the rest of the list" : " read from the list");
   }
   terminal.err << '\n' << std::flush;

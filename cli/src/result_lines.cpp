@@ -120,6 +120,7 @@ std::string textLine(const ResizeOutcome& outcome, WriteMode writeMode, NameStyl
            " \u00b7 would write " + shown(outcome.outputPath.value_or(""));
   std::string line = shown(outcome.path) + ": " + outcomeText(appStringsFor(mornel::MornelLocale::en), outcome);
   if (const auto message = failureMessage(outcome)) line += ": " + shown(std::string(*message));
+  if (outcome.quality) line += " \u00b7 quality " + std::to_string(*outcome.quality);
   if (outcome.datesNotKept)
     line += " \u00b7 the original's dates could not be kept: " + shown(*outcome.datesNotKept);
   return line;
@@ -142,6 +143,7 @@ std::string jsonLine(const ResizeOutcome& outcome, WriteMode writeMode) {
   };
   if (writeMode == WriteMode::dryRun && outcome.outputPath) line["newBytes"] = nullptr;
   if (outcome.kind == OutcomeKind::larger) line["kept"] = "larger";
+  if (outcome.quality) line["quality"] = *outcome.quality;
   if (outcome.datesNotKept) line["datesNotKept"] = *outcome.datesNotKept;
   if (!isUtf8(outcome.path)) line["pathHex"] = hexOf(outcome.path);
   if (outcome.outputPath && !isUtf8(*outcome.outputPath)) line["outputHex"] = hexOf(*outcome.outputPath);

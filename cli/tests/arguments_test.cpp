@@ -14,6 +14,11 @@ Options withFiles(Options options) {
   return options;
 }
 
+Options withSizes(ResizeOptions resize, std::vector<SizeValues> moreSizes) {
+  resize.moreSizes = std::move(moreSizes);
+  return withFiles({resize});
+}
+
 Options walkingFolders(EarlierOutputs earlierOutputs) {
   Options options = withFiles({});
   options.recursive = true;
@@ -73,6 +78,21 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"background=value", {"--background=#000000", "a.jpg"}, withFiles({{.background = {0, 0, 0}}})},
         ParseCase{"dates kept", {"--keep-dates", "a.jpg"}, withFiles({{.keepDates = true}})},
         ParseCase{"never larger", {"a.jpg", "--skip-larger"}, withFiles({{.skipLarger = true}})},
+        ParseCase{"several widths", {"--width", "1920,1280,640", "a.jpg"},
+                  withSizes({}, {{1280, 1080, 50}, {640, 1080, 50}})},
+        ParseCase{"several percents, each limited", {"--mode", "percent", "--percent", "50,500", "a.jpg"},
+                  withSizes({.mode = ResizeMode::percent}, {{1920, 1080, 400}})},
+        ParseCase{"fit mode pairs widths and heights", {"--mode", "fit", "--height", "600,300", "--width", "800,400", "a.jpg"},
+                  withSizes({ResizeMode::fit, 800, 600}, {{400, 300, 50}})},
+        ParseCase{"boxes, fit mode implied", {"--box", "1920x1080,1280x720", "a.jpg"},
+                  withSizes({ResizeMode::fit, 1920, 1080}, {{1280, 720, 50}})},
+        ParseCase{"a later list replaces an earlier one", {"--width", "800,400,200", "--width=300,100", "a.jpg"},
+                  withSizes({.width = 300}, {{100, 1080, 50}})},
+        ParseCase{"a list the mode does not read is left", {"--height", "600,300", "a.jpg"},
+                  withSizes({.height = 600}, {})},
+        ParseCase{"a byte limit in thousands", {"--max-size", "500K", "a.jpg"}, withFiles({{.maxBytes = 500'000}})},
+        ParseCase{"a byte limit in millions", {"--max-size=2M", "a.jpg"}, withFiles({{.maxBytes = 2'000'000}})},
+        ParseCase{"a byte limit in bytes", {"--max-size", "12345", "a.jpg"}, withFiles({{.maxBytes = 12'345}})},
         ParseCase{"a list instead of files", {"--files-from", "-", "-0"},
                   {.filesFrom = "-", .listSeparator = ListSeparator::nul}},
         ParseCase{"a list beside files", {"a.jpg", "--files-from=list.txt"},
@@ -116,15 +136,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, UsageErrorTest,
                                                    "invalid colour '#gggggg' for --background; use #rrggbb"},
                                          ErrorCase{{"a.jpg", "--background"}, "option '--background' needs a value"},
                                          ErrorCase{{"--keep-dates=1", "a.jpg"}, "unknown option '--keep-dates'"},
+                                         ErrorCase{{"--width", "1920,,640", "a.jpg"},
+                                                   "invalid value '1920,,640' for --width"},
+                                         ErrorCase{{"--percent", "50,", "a.jpg"}, "invalid value '50,' for --percent"},
+                                         ErrorCase{{"--mode", "fit", "--width", "800,400", "a.jpg"},
+                                                   "fit mode pairs --width and --height by position; give as many "
+                                                   "of each (widths: 2, heights: 1)"},
+                                         ErrorCase{{"--box", "1920x1080,1280", "a.jpg"},
+                                                   "invalid box '1280' for --box; use WIDTHxHEIGHT"},
+                                         ErrorCase{{"--box", "x720", "a.jpg"},
+                                                   "invalid box 'x720' for --box; use WIDTHxHEIGHT"},
+                                         ErrorCase{{"--max-size", "0x", "a.jpg"},
+                                                   "invalid size '0x' for --max-size; use 500K, 2M or bytes"},
+                                         ErrorCase{{"--max-size", "0", "a.jpg"},
+                                                   "invalid size '0' for --max-size; use 500K, 2M or bytes"},
+                                         ErrorCase{{"--max-size", "1.5M", "a.jpg"},
+                                                   "invalid size '1.5M' for --max-size; use 500K, 2M or bytes"},
+                                         ErrorCase{{"--max-size", "99999999999999M", "a.jpg"},
+                                                   "invalid size '99999999999999M' for --max-size; use 500K, 2M or bytes"},
                                          ErrorCase{{}, "no input files"}));
 
 TEST(UsageTextTest, GivesEachNumberOptionItsRangeAndDefault) {
   const std::string text = usageText();
-  for (const char* line : {"  --width N      target width in pixels, 1-20000 (default 1920)\n",
-                           "  --height N     target height in pixels, 1-20000 (default 1080)\n",
-                           "  --percent N    scale in percent, 1-400 (default 50)\n",
-                           "  --quality N    JPEG quality, 40-100 (default 90); PNG, WebP and BMP stay\n"
-                           "                 lossless\n",
+  for (const char* line : {"  --width N[,N...]\n"
+                           "                 target width in pixels, 1-20000 (default 1920); a list gives\n"
+                           "                 one output for each\n",
+                           "  --height N[,N...]\n"
+                           "                 target height in pixels, 1-20000 (default 1080); a list gives\n",
+                           "  --percent N[,N...]\n"
+                           "                 scale in percent, 1-400 (default 50); a list gives one output\n",
+                           "  --quality N    JPEG quality, 40-100 (default 90); PNG and BMP stay lossless,\n"
+                           "                 and WebP unless --max-size is given\n",
                            "  --max-pixels N\n"
                            "                 the most pixels a file's decoded frames may have together,\n"
                            "                 1-1000000000000 (default 1000000000); every frame of an\n"})

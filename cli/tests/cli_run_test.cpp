@@ -25,6 +25,17 @@ namespace {
 
 using testing_support::TempDir;
 
+// A picture with some detail, so that its size follows the quality.
+imaging::Image gradientOf(int width, int height) {
+  imaging::Image image;
+  image.frames.push_back(imaging::Frame::allocate(width, height, imaging::PixelFormat::Rgb8));
+  imaging::Frame& frame = image.frames.front();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c) frame.row(y)[x * 3 + c] = static_cast<std::uint8_t>((x * (c + 1) + y * y / 7) % 256);
+  return image;
+}
+
 std::vector<std::uint8_t> pngOf(int width, int height) {
   imaging::Image image;
   image.frames.push_back(imaging::Frame::allocate(width, height, imaging::PixelFormat::Gray8));
@@ -101,6 +112,43 @@ TEST_F(CliRunTest, WritesJsonLines) {
   const auto missing = nlohmann::json::parse(lines[1]);
   EXPECT_EQ(missing["error"], "missing");
   EXPECT_EQ(missing["output"], nullptr);
+}
+
+TEST_F(CliRunTest, SeveralSizesGiveALineForEachOutputAndTheSummaryCountsOutputs) {
+  const CliResult result = run({"--box", "200x200,400x100,100x100", path("big.png"), path("small.png")});
+  EXPECT_EQ(result.status, kExitOk) << result.err;
+  const auto lines = linesOf(result.out);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_TRUE(lines[0].starts_with(path("big.png") + ": 400×300 → 200×150 · ")) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with(path("big.png") + ": 400×300 → 133×100 · ")) << lines[1];
+  EXPECT_TRUE(lines[2].starts_with(path("big.png") + ": 400×300 → 100×75 · ")) << lines[2];
+  EXPECT_EQ(lines[3], path("small.png") + ": 100×50 · already fits — kept");
+  EXPECT_EQ(lines[5], path("small.png") + ": 100×50 · already fits — kept");
+  EXPECT_EQ(result.err, "photo_scaler_cli: 3 resized, 3 kept, 0 failed\n");
+}
+
+TEST_F(CliRunTest, ADryRunListsEveryPlannedOutput) {
+  const CliResult result = run({"-n", "--width", "200,50", path("big.png")});
+  EXPECT_EQ(result.status, kExitOk) << result.err;
+  EXPECT_EQ(linesOf(result.out),
+            (std::vector<std::string>{path("big.png") + ": 400×300 → 200×150 · would write " + path("big_200x150.png"),
+                                      path("big.png") + ": 400×300 → 50×38 · would write " + path("big_50x38.png")}));
+  EXPECT_FALSE(std::filesystem::exists(folder / "big_200x150.png"));
+}
+
+TEST_F(CliRunTest, AByteLimitGivesTheQualityOnlyWhereItWasChosen) {
+  testing_support::writeBytes(folder / "photo.jpg", imaging::encodeJpeg(gradientOf(800, 600), 90));
+  const CliResult limited = run({"--json", "--max-size", "20K", "--width", "400", path("photo.jpg"), path("big.png")});
+  const auto lines = linesOf(limited.out);
+  ASSERT_EQ(lines.size(), 2u) << limited.err;
+  const auto jpeg = nlohmann::json::parse(lines[0]);
+  EXPECT_LE(jpeg["newBytes"].get<int>(), 20000);
+  EXPECT_TRUE(jpeg.contains("quality")) << lines[0];
+  EXPECT_FALSE(nlohmann::json::parse(lines[1]).contains("quality")) << lines[1];
+  const CliResult text = run({"--max-size", "2M", "--width", "300", path("photo.jpg")});
+  EXPECT_TRUE(text.out.ends_with(" · quality 90\n")) << text.out;
+  // Without a limit, no line names a quality.
+  EXPECT_EQ(run({"--json", "--width", "200", path("photo.jpg")}).out.find("quality"), std::string::npos);
 }
 
 TEST_F(CliRunTest, ShowsProgressOnTheErrorStreamAndErasesIt) {
@@ -268,6 +316,10 @@ TEST_P(CliUsageTest, ExitsWithTwoAndOneLine) {
 INSTANTIATE_TEST_SUITE_P(Cases, CliUsageTest,
                          testing::Values(UsageCase{{"--foo", "a.png"}, "unknown option '--foo'"},
                                          UsageCase{{"--width", "abc", "a.png"}, "invalid value 'abc' for --width"},
+                                         UsageCase{{"--width", "1920,,640", "a.png"},
+                                                   "invalid value '1920,,640' for --width"},
+                                         UsageCase{{"--max-size", "0x", "a.png"},
+                                                   "invalid size '0x' for --max-size; use 500K, 2M or bytes"},
                                          UsageCase{{}, "no input files"}));
 
 TEST(CliRequestTest, AnswersHelpAndVersion) {

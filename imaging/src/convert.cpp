@@ -20,6 +20,7 @@
 #include "convert_animation.h"
 #include "convert_heif.h"
 #include "convert_png.h"
+#include "convert_steps.h"
 #include "encoders/jpeg_writer.h"
 #include "exif.h"
 #include "imaging/resample.h"
@@ -104,21 +105,6 @@ class BatchQueue {
   std::vector<Batch> spare_;
   bool closed_ = false;
 };
-
-// The largest shrink on load (1/2, 1/4, 1/8: a JPEG's DCT, or libwebp's scaler) that still leaves
-// at least three times the target on both axes, so the cubic kernel does the final,
-// quality-defining reduction. With only twice the target, detailed photos shrunk by 8 or more
-// drifted to 40-47 dB from a cubic resize of the full decode; with three times they stay above 53 dB.
-constexpr int kShrinkMargin = 3;
-
-int shrinkOnLoad(Size stored, Size target) {
-  for (int denominator : {8, 4, 2}) {
-    const auto scaled = [&](int side) { return (side + denominator - 1) / denominator; };
-    if (scaled(stored.width) >= kShrinkMargin * target.width &&
-        scaled(stored.height) >= kShrinkMargin * target.height) return denominator;
-  }
-  return 1;
-}
 
 // The next `count` target rows are final; they are the first rows of `rows`.
 using RowsFinished = std::function<void(const Frame& rows, int count)>;
@@ -249,10 +235,6 @@ Converted convertJpeg(codecs::JpegReader& reader, const std::function<Size(Size)
   return result;
 }
 
-// Smaller WebPs decode whole: there is little to save, and on small graphics libwebp's scaler
-// strays further from a cubic resize of the full decode (a 386 px cartoon to 40 px: 44 dB).
-constexpr std::uint64_t kPixelsWorthScaling = std::uint64_t{1} << 21;
-
 // A still WebP is sized from its container before any pixel is decoded, then decoded straight to
 // a smaller size when the target is far smaller: less to decode into, hold and resample. libwebp
 // scales by any factor, but the JPEG's halvings keep the worst thumbnail of large photos 2 dB
@@ -273,9 +255,7 @@ std::optional<Converted> convertWebp(Bytes bytes, const std::function<Size(Size)
   Image image;
   image.exif = reader.exif();
   image.icc = reader.icc();
-  const auto pixels = static_cast<std::uint64_t>(stored.width) * static_cast<std::uint64_t>(stored.height);
-  const bool worthScaling = !keepsSize && pixels >= kPixelsWorthScaling;
-  const int shrink = worthScaling ? shrinkOnLoad(stored, orientedSize(result.target, orientation)) : 1;
+  const int shrink = keepsSize ? 1 : webpShrinkOnLoad(stored, orientedSize(result.target, orientation));
   const auto scaled = [&](int side) { return (side + shrink - 1) / shrink; };
   image.frames.push_back(reader.decodeStill({scaled(stored.width), scaled(stored.height)}));
   applyExifOrientation(image);
@@ -336,6 +316,33 @@ std::optional<std::uint64_t> wholeFileWorkingBytes(Bytes head, const std::functi
   return pixelsOf(*size) * kDecodedBytesPerPixel + outputBytes(chooseTarget(*size), options);
 }
 
+}  // namespace
+
+// The largest shrink on load (1/2, 1/4, 1/8: a JPEG's DCT, or libwebp's scaler) that still leaves
+// at least three times the target on both axes, so the cubic kernel does the final,
+// quality-defining reduction. With only twice the target, detailed photos shrunk by 8 or more
+// drifted to 40-47 dB from a cubic resize of the full decode; with three times they stay above 53 dB.
+constexpr int kShrinkMargin = 3;
+
+int shrinkOnLoad(Size stored, Size target) {
+  for (int denominator : {8, 4, 2}) {
+    const auto scaled = [&](int side) { return (side + denominator - 1) / denominator; };
+    if (scaled(stored.width) >= kShrinkMargin * target.width &&
+        scaled(stored.height) >= kShrinkMargin * target.height) return denominator;
+  }
+  return 1;
+}
+
+// Smaller WebPs decode whole: there is little to save, and on small graphics libwebp's scaler
+// strays further from a cubic resize of the full decode (a 386 px cartoon to 40 px: 44 dB).
+constexpr std::uint64_t kPixelsWorthScaling = std::uint64_t{1} << 21;
+
+int webpShrinkOnLoad(Size stored, Size storedTarget) {
+  return pixelsOf(stored) >= kPixelsWorthScaling ? shrinkOnLoad(stored, storedTarget) : 1;
+}
+
+namespace {
+
 // "1.34 gigapixels", "829.44 megapixels", "81920 pixels": enough digits to tell a file from the limit.
 std::string pixelCount(double pixels) {
   if (pixels < 1e6) return std::to_string(static_cast<std::uint64_t>(pixels)) + " pixels";
@@ -346,6 +353,8 @@ std::string pixelCount(double pixels) {
       std::to_chars(text, text + sizeof text, pixels / (giga ? 1e9 : 1e6), std::chars_format::fixed, 2);
   return std::string(text, written.ptr) + (giga ? " gigapixels" : " megapixels");
 }
+
+}  // namespace
 
 // Throws TooLarge when the frames that an output in `format` takes pass the bounds.
 void checkBounds(const Extent& extent, OutputFormat format, const Bounds& bounds) {
@@ -358,8 +367,6 @@ void checkBounds(const Extent& extent, OutputFormat format, const Bounds& bounds
   throw TooLarge("too large: " + (frames == 1 ? size : std::to_string(frames) + " frames of " + size) + " = " + total +
                  ", over the limit of " + std::to_string(bounds.maxPixels) + " pixels");
 }
-
-}  // namespace
 
 std::optional<std::uint64_t> workingBytes(Bytes head, std::uint64_t fileBytes,
                                           const std::function<Size(Size)>& chooseTarget, const EncodeOptions& options) {
@@ -384,6 +391,27 @@ std::optional<std::uint64_t> workingBytes(Bytes head, std::uint64_t fileBytes,
     const std::optional<std::uint64_t> working = wholeFileWorkingBytes(head, chooseTarget, options);
     if (!working) return std::nullopt;
     return fileBytes + *working;
+  } catch (const DecodeError&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::uint64_t> eachWorkingBytes(Bytes head, std::uint64_t fileBytes,
+                                              const std::function<std::vector<Size>(Size)>& chooseTargets,
+                                              const EncodeOptions& options) {
+  try {
+    // The file's bytes, its picture decoded whole (held at a shrink on load it may take less) and
+    // every output.
+    std::vector<Size> targets;
+    const auto firstTarget = [&](Size source) {
+      targets = chooseTargets(source);
+      return targets.empty() ? source : targets.front();
+    };
+    const std::optional<std::uint64_t> working = wholeFileWorkingBytes(head, firstTarget, options);
+    if (!working) return std::nullopt;
+    std::uint64_t outputs = 0;
+    for (std::size_t index = 1; index < targets.size(); ++index) outputs += outputBytes(targets[index], options);
+    return fileBytes + *working + outputs;
   } catch (const DecodeError&) {
     return std::nullopt;
   }

@@ -36,7 +36,8 @@ class FirstFrameSink final : public FrameSink {
 std::unique_ptr<FrameSink> sinkFor(const EncodeOptions& options, const Image& header, Size size) {
   switch (options.format) {
     case OutputFormat::Png: return pngAnimationSink(header, size);
-    case OutputFormat::WebP: return webpAnimationSink(header, size);
+    case OutputFormat::WebP:
+      return webpAnimationSink(header, size, options.lossyWebp ? std::optional(options.jpgQuality) : std::nullopt);
     default: return std::make_unique<FirstFrameSink>(header, options);
   }
 }

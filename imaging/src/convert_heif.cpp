@@ -11,16 +11,14 @@
 
 namespace imaging {
 
-namespace {
-
-// The decoder table's row for the bytes, when it is one of the two libheif reads; its name is the
-// format errors are reported in.
 const char* heifFormat(Bytes bytes) {
   for (const Decoder& decoder : decoders())
     if (decoder.sniff(bytes))
       return decoder.decode == codecs::decodeHeif ? "HEIF" : decoder.decode == codecs::decodeAvif ? "AVIF" : nullptr;
   return nullptr;
 }
+
+namespace {
 
 // Each row is made in our layout just before the resampler takes it. The target's bands are shared
 // out among threads as resize() shares them.

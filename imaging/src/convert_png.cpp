@@ -57,6 +57,13 @@ Frame resampledRows(codecs::PngReader& reader, Size target) {
 
 }  // namespace
 
+std::optional<Image> streamedPngPicture(codecs::PngReader& reader) {
+  std::vector<std::uint8_t> exif = reader.exif();
+  if (!streams(reader, exif)) return std::nullopt;
+  removeExifOrientation(exif);
+  return wholePicture(reader, std::move(exif));
+}
+
 std::optional<std::uint64_t> streamedPngRowBytes(Bytes head) {
   try {
     const codecs::PngReader reader(head);

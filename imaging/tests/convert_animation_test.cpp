@@ -13,6 +13,7 @@
 #include "codecs/frame_source.h"
 #include "convert_animation.h"
 #include "decoder_checks.h"
+#include "image_fixtures.h"
 #include "imaging/codec.h"
 #include "imaging/convert.h"
 #include "imaging/resample.h"
@@ -255,22 +256,7 @@ std::vector<std::uint8_t> declaredGif(int width, int height, int frames) {
   return bytes;
 }
 
-// As the pipeline reads a file: a whole-file source over bytes.
-class HeldBytes final : public ByteSource {
- public:
-  explicit HeldBytes(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  std::size_t read(std::uint8_t* into, std::size_t count) override {
-    const std::size_t n = std::min(count, bytes_.size() - at_);
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), n, into);
-    at_ += n;
-    return n;
-  }
-  std::vector<std::uint8_t> wholeFile() override { return bytes_; }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-  std::size_t at_ = 0;
-};
+using fixtures::HeldBytes;
 
 constexpr std::uint64_t kBillion = 1'000'000'000;
 

@@ -820,3 +820,144 @@ TEST(SkipExistingTest, PassesOverWhatIsThereInInputOrderAsARunOfOneFileAfterAnot
 
 }  // namespace
 }  // namespace photo_scaler
+
+namespace photo_scaler {
+namespace {
+
+// Copies of real samples in a fresh folder, with a photo-sized JPEG and PNG made here.
+std::vector<std::string> samplesIn(const TempDir& folder, std::initializer_list<const char*> samples) {
+  std::vector<std::string> files;
+  for (const char* sample : samples) {
+    const fs::path source = testing_support::testdataRoot() / sample;
+    if (!fs::exists(source)) continue;
+    files.push_back(utf8(folder / source.filename().string()));
+    fs::copy_file(source, files.back());
+  }
+  writeBytes(folder / "large.jpg", jpegOf(2600, 1700));
+  files.push_back(utf8(folder / "large.jpg"));
+  return files;
+}
+
+TEST(SeveralSizesTest, EachOutputIsWhatARunOfItsSizeAloneWrites) {
+  REQUIRE_TESTDATA();
+  TempDir inputs;
+  const std::vector<std::string> files = samplesIn(
+      inputs, {"jpeg/flower.jpg", "exif-orientation/Portrait_6.jpg", "png/hopper.png", "webp/flower2.webp",
+               "gif/dispose_bgnd.gif"});
+  struct Case {
+    const char* name;
+    ResizeOptions options;
+  };
+  Case cases[] = {
+      {"widths", {ResizeMode::width, 300, 0, 0, 85}},
+      {"boxes, as WebP", {ResizeMode::fit, 400, 400, 0, 90, OutputFormat::webp}},
+      {"percents", {ResizeMode::percent, 0, 0, 50, 90}},
+  };
+  cases[0].options.moreSizes = {{120, 0, 0}, {40, 0, 0}};
+  cases[1].options.moreSizes = {{200, 50, 0}};
+  cases[2].options.moreSizes = {{0, 0, 10}, {0, 0, 100}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TempDir together;
+    ResizeOptions options = test.options;
+    options.outputFolder.path = utf8(together.path());
+    const std::vector<ResizeOutcome> outcomes = ResizeOps::resize(files, options).get();
+    const std::vector<ResizeOptions> sizes = eachSize(options);
+    ASSERT_EQ(outcomes.size(), files.size() * sizes.size());
+    for (std::size_t size = 0; size < sizes.size(); ++size) {
+      TempDir alone;
+      ResizeOptions one = sizes[size];
+      one.outputFolder.path = utf8(alone.path());
+      const std::vector<ResizeOutcome> singles = ResizeOps::resize(files, one).get();
+      for (std::size_t file = 0; file < files.size(); ++file) {
+        const ResizeOutcome& outcome = outcomes[file * sizes.size() + size];
+        const ResizeOutcome& single = singles[file];
+        ASSERT_TRUE(outcome.resized()) << files[file] << ": " << outcome.message;
+        EXPECT_EQ(outcome.path, files[file]);
+        EXPECT_EQ(Dims(outcome.newWidth, outcome.newHeight), Dims(single.newWidth, single.newHeight)) << files[file];
+        EXPECT_EQ(outcome.quality, std::nullopt);
+        // The same name but for the folder.
+        EXPECT_EQ(fs::path(*outcome.outputPath).filename(), fs::path(*single.outputPath).filename())
+            << files[file] << " at size " << size;
+        EXPECT_EQ(readBytes(pathFromUtf8(*outcome.outputPath)), readBytes(pathFromUtf8(*single.outputPath)))
+            << files[file] << " at size " << size;
+      }
+    }
+  }
+}
+
+TEST(SeveralSizesTest, ADryRunPlansEveryOutputAndNamesASizeAskedTwiceWithACounter) {
+  TempDir folder;
+  writeBytes(folder / "a.png", pngOf(800, 600));
+  ResizeOptions options{ResizeMode::width, 400, 0, 0, 90};
+  options.moreSizes = {{100, 0, 0}, {400, 0, 0}};
+  options.writeMode = WriteMode::dryRun;
+  const std::vector<ResizeOutcome> outcomes = ResizeOps::resize({utf8(folder / "a.png")}, options).get();
+  ASSERT_EQ(outcomes.size(), 3u);
+  std::vector<std::string> names;
+  for (const ResizeOutcome& outcome : outcomes) names.push_back(fs::path(outcome.outputPath.value_or("")).filename().string());
+  EXPECT_EQ(names, (std::vector<std::string>{"a_400x300.png", "a_100x75.png", "a_400x300 (2).png"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+TEST(ByteLimitTest, OutputsStayWithinTheLimitAndSayTheirQuality) {
+  TempDir folder;
+  writeBytes(folder / "a.jpg", jpegOf(1600, 1200));
+  writeBytes(folder / "a.png", pngOf(1600, 1200));
+  ResizeOptions options{ResizeMode::width, 800, 0, 0, 90};
+  const std::vector<std::string> files{utf8(folder / "a.jpg"), utf8(folder / "a.png")};
+  const std::vector<ResizeOutcome> plain = ResizeOps::resize(files, options).get();
+  for (const ResizeOutcome& outcome : plain) ASSERT_TRUE(outcome.resized()) << outcome.message;
+
+  // Roomy: the output of no limit, its quality said for the lossy one only.
+  options.maxBytes = std::max(plain[0].newBytes, plain[1].newBytes) * 2;
+  const std::vector<ResizeOutcome> roomy = ResizeOps::resize(files, options).get();
+  EXPECT_EQ(readBytes(pathFromUtf8(*roomy[0].outputPath)), readBytes(pathFromUtf8(*plain[0].outputPath)));
+  EXPECT_EQ(roomy[0].quality, 90);
+  EXPECT_EQ(readBytes(pathFromUtf8(*roomy[1].outputPath)), readBytes(pathFromUtf8(*plain[1].outputPath)));
+  EXPECT_EQ(roomy[1].quality, std::nullopt);
+
+  // Tight: each within the limit, the name giving the size it ended at.
+  options.maxBytes = plain[1].newBytes / 4;
+  for (const ResizeOutcome& outcome : ResizeOps::resize(files, options).get()) {
+    ASSERT_TRUE(outcome.resized()) << outcome.message;
+    EXPECT_LE(outcome.newBytes, options.maxBytes);
+    EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(pathFromUtf8(*outcome.outputPath))), outcome.newBytes);
+    EXPECT_NE(outcome.outputPath->find(std::to_string(outcome.newWidth) + "x" + std::to_string(outcome.newHeight)),
+              std::string::npos);
+  }
+}
+
+TEST(ByteLimitTest, AnOutputShrunkToFitIsFoundAgainBySkipExisting) {
+  TempDir folder;
+  writeBytes(folder / "a.jpg", jpegOf(1600, 1200));
+  ResizeOptions options{ResizeMode::width, 800, 0, 0, 90};
+  options.maxBytes = 3000;
+  options.skipExisting = true;
+  const std::vector<std::string> files{utf8(folder / "a.jpg")};
+  const ResizeOutcome first = ResizeOps::resize(files, options).get().at(0);
+  ASSERT_TRUE(first.resized()) << first.message;
+  ASSERT_LT(first.newWidth, 800);
+  const ResizeOutcome again = ResizeOps::resize(files, options).get().at(0);
+  EXPECT_EQ(again.kind, OutcomeKind::skipped);
+  EXPECT_EQ(again.outputPath, first.outputPath);
+  EXPECT_EQ(again.quality, std::nullopt);
+}
+
+TEST(ByteLimitTest, AFileThatCannotFitFailsAndWritesNothing) {
+  TempDir folder;
+  TempDir outputs;
+  writeBytes(folder / "a.png", pngOf(400, 300));
+  ResizeOptions options{ResizeMode::width, 200, 0, 0, 90};
+  options.moreSizes = {{100, 0, 0}};
+  options.maxBytes = 50;
+  options.outputFolder.path = utf8(outputs.path());
+  const std::vector<ResizeOutcome> outcomes = ResizeOps::resize({utf8(folder / "a.png")}, options).get();
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_TRUE(outcomes[0].failed());
+  EXPECT_EQ(outcomes[0].message, "does not fit in 50 bytes, not even at 16x12");
+  EXPECT_TRUE(fs::is_empty(outputs.path()));
+}
+
+}  // namespace
+}  // namespace photo_scaler

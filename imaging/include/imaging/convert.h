@@ -74,6 +74,53 @@ std::optional<Size> measure(ByteSource& source, OutputFormat format, const Bound
 std::optional<std::uint64_t> workingBytes(Bytes head, std::uint64_t fileBytes,
                                           const std::function<Size(Size)>& chooseTarget, const EncodeOptions& options);
 
+// One output of convertEach().
+struct Output {
+  Size target;                        // as asked, or smaller where only that met the byte limit
+  std::vector<std::uint8_t> encoded;  // empty when target == source and SameSize::skip
+  int quality = 0;                    // under a byte limit, what a lossy format was encoded at; else 0
+};
+
+struct ConvertedEach {
+  Size source;  // the upright size of the decoded picture
+  std::vector<Output> outputs;
+};
+
+// What convertEach() makes of a file.
+struct OutputPlan {
+  // The targets, in order, for the upright source size.
+  std::function<std::vector<Size>(Size)> chooseTargets;
+  // The most bytes an output may have; 0 for no limit. Under it, a lossy format (WebP then among
+  // them) takes the highest quality from options.jpgQuality down to kLowestFittingQuality that fits,
+  // found by bisection; below that, every format shrinks by about a tenth a side, each step
+  // resampled from the one decode, down to kSmallestFittingSide on its long side.
+  std::uint64_t maxBytes = 0;
+  // Told of each decode of the file's pixels and the shrink on load it took (1, 2, 4 or 8).
+  std::function<void(int shrink)> decoded = {};
+};
+
+inline constexpr int kLowestFittingQuality = 40;
+inline constexpr int kSmallestFittingSide = 16;
+
+// Nothing fits the byte limit, not even the smallest size at the lowest quality.
+class OverLimit : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Several outputs of one file, each byte for byte what convert() makes of its target alone (unless
+// it had to fit a byte limit), while the pixels are decoded once for each shrink on load that the
+// targets take: the picture is held at that scale and every target that takes it resampled from it.
+// An animation streams its frames into each output: it is decoded once for each. Nothing when no
+// decoder accepts the bytes; throws as convert() does, and OverLimit.
+std::optional<ConvertedEach> convertEach(ByteSource& source, const OutputPlan& plan, const EncodeOptions& options,
+                                         SameSize sameSize = SameSize::skip, const Bounds& bounds = {});
+
+// What convertEach() holds at its peak, as workingBytes() judges convert().
+std::optional<std::uint64_t> eachWorkingBytes(Bytes head, std::uint64_t fileBytes,
+                                              const std::function<std::vector<Size>(Size)>& chooseTargets,
+                                              const EncodeOptions& options);
+
 // Process-wide, before any thread starts: the large buffers of one file (a progressive JPEG's
 // coefficients, rows, frames, encoded output) are reused by the next instead of being mapped and
 // faulted in anew, which made up a third of a batch's CPU time on a virtual machine. The heap then

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "imaging/image.h"
@@ -13,12 +14,13 @@ struct EncodeOptions {
   OutputFormat format = OutputFormat::Png;
   int jpgQuality = 90;
   Rgb background = kWhite;  // what JPEG lays transparent parts on; the other formats keep alpha
+  bool lossyWebp = false;   // WebP at jpgQuality rather than lossless
 };
 
 // Baseline JPEG, 4:4:4, with EXIF and ICC; first frame only, laid on `background` where it has alpha.
 std::vector<std::uint8_t> encodeJpeg(const Image& image, int quality, Rgb background = kWhite);
-// Lossless WebP with EXIF and ICCP; animated when there are several frames.
-std::vector<std::uint8_t> encodeWebp(const Image& image);
+// WebP with EXIF and ICCP, lossless unless given a quality; animated when there are several frames.
+std::vector<std::uint8_t> encodeWebp(const Image& image, std::optional<int> lossyQuality = std::nullopt);
 // 24-bit, or 32-bit when there is alpha; first frame only.
 std::vector<std::uint8_t> encodeBmp(const Image& image);
 // Deflate at libdeflate level 7, Paeth on every row; animated PNG when there are several frames.

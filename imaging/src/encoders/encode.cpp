@@ -5,7 +5,7 @@ namespace imaging {
 std::vector<std::uint8_t> encode(const Image& image, const EncodeOptions& options) {
   switch (options.format) {
     case OutputFormat::Jpeg: return encodeJpeg(image, options.jpgQuality, options.background);
-    case OutputFormat::WebP: return encodeWebp(image);
+    case OutputFormat::WebP: return encodeWebp(image, options.lossyWebp ? std::optional(options.jpgQuality) : std::nullopt);
     case OutputFormat::Bmp: return encodeBmp(image);
     case OutputFormat::Png: return encodePng(image);
     case OutputFormat::Heic: return encodeHeic(image, options.jpgQuality);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "imaging/image.h"
@@ -21,6 +22,7 @@ class FrameSink {
 // `header` (its frames are not used); exactly the file that encodePng or encodeWebp makes of
 // the same frames, when there are two or more of them in RGBA8.
 std::unique_ptr<FrameSink> pngAnimationSink(const Image& header, Size size);
-std::unique_ptr<FrameSink> webpAnimationSink(const Image& header, Size size);
+std::unique_ptr<FrameSink> webpAnimationSink(const Image& header, Size size,
+                                             std::optional<int> lossyQuality = std::nullopt);
 
 }  // namespace imaging

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <webp/encode.h>
@@ -38,9 +39,13 @@ struct OwnedData {
   OwnedData& operator=(const OwnedData&) = delete;
 };
 
-WebPConfig losslessConfig() {
+WebPConfig configFor(std::optional<int> lossyQuality) {
   WebPConfig config;
   if (!WebPConfigInit(&config)) throw EncodeError("WebP: library version mismatch");
+  if (lossyQuality) {
+    config.quality = static_cast<float>(std::clamp(*lossyQuality, 0, 100));
+    return config;
+  }
   config.lossless = 1;
   config.exact = 1;  // keep the colour of transparent pixels too: nothing is lost
   return config;
@@ -62,8 +67,8 @@ Picture importFrame(const Frame& source) {
   return picture;
 }
 
-void encodeStill(const Frame& frame, WebPData& out) {
-  const WebPConfig config = losslessConfig();
+void encodeStill(const Frame& frame, std::optional<int> lossyQuality, WebPData& out) {
+  const WebPConfig config = configFor(lossyQuality);
   Picture picture = importFrame(frame);
   WebPMemoryWriter writer;
   WebPMemoryWriterInit(&writer);
@@ -123,7 +128,8 @@ void checkSize(Size size) {
 // assembled file, since a GIF may state it only after its first frame.
 class AnimationWriter final : public FrameSink {
  public:
-  AnimationWriter(const Image& header, Size size) : size_(size), config_(losslessConfig()) {
+  AnimationWriter(const Image& header, Size size, std::optional<int> lossyQuality = std::nullopt)
+      : size_(size), config_(configFor(lossyQuality)) {
     checkSize(size);
     header_.icc = header.icc;
     header_.exif = header.exif;
@@ -161,20 +167,20 @@ class AnimationWriter final : public FrameSink {
 
 }  // namespace
 
-std::unique_ptr<FrameSink> webpAnimationSink(const Image& header, Size size) {
-  return std::make_unique<AnimationWriter>(header, size);
+std::unique_ptr<FrameSink> webpAnimationSink(const Image& header, Size size, std::optional<int> lossyQuality) {
+  return std::make_unique<AnimationWriter>(header, size, lossyQuality);
 }
 
-std::vector<std::uint8_t> encodeWebp(const Image& image) {
+std::vector<std::uint8_t> encodeWebp(const Image& image, std::optional<int> lossyQuality) {
   if (image.frames.empty()) throw EncodeError("WebP: the image has no pixels");
   checkSize({image.width(), image.height()});
   if (image.frames.size() > 1) {
-    AnimationWriter writer(image, {image.width(), image.height()});
+    AnimationWriter writer(image, {image.width(), image.height()}, lossyQuality);
     for (const Frame& frame : image.frames) writer.add(frame);
     return writer.finish(image.loopCount);
   }
   OwnedData encoded;
-  encodeStill(image.frames.front(), encoded.data);
+  encodeStill(image.frames.front(), lossyQuality, encoded.data);
   return withMetadata(encoded.data, image);
 }
 

@@ -220,6 +220,7 @@ std::optional<std::int64_t> writtenAlready(const fs::path& name, imaging::Size s
 
 void markSkipped(ResizeOutcome& outcome, const fs::path& output, std::int64_t outputBytes) {
   outcome.kind = OutcomeKind::skipped;
+  outcome.quality = std::nullopt;  // of an output made again, not of the one there
   outcome.newBytes = outputBytes;
   outcome.outputPath = utf8FromPath(output);
 }
@@ -231,6 +232,19 @@ std::function<imaging::Size(imaging::Size)> targetChooser(const ResizeOptions& o
     target = targetWidth == source.width && targetHeight == source.height ? source
                                                                           : checkedTarget(targetWidth, targetHeight);
     return target;
+  };
+}
+
+// The targets of several outputs, one for each of `sizes`.
+std::function<std::vector<imaging::Size>(imaging::Size)> targetsChooser(std::vector<ResizeOptions> sizes) {
+  return [sizes = std::move(sizes)](imaging::Size source) {
+    std::vector<imaging::Size> targets;
+    for (const ResizeOptions& size : sizes) {
+      imaging::Size target;
+      targetChooser(size, target)(source);
+      targets.push_back(target);
+    }
+    return targets;
   };
 }
 
@@ -256,8 +270,131 @@ bool skippedByHeaders(const RunInput& run, const ResizeOptions& options, const s
   return true;
 }
 
-PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options, std::optional<KeptTimes> keptTimes,
-                         const std::stop_token& stop) {
+// What a file's outputs share while they are prepared.
+struct FileAtHand {
+  const RunInput& run;
+  InputFile& file;
+  std::string extension;  // the input's, in lower case
+  bool dryRun = false;
+  // A file at its target size is written all the same: converted, placed in an output folder, or
+  // made to fit a byte limit that it passes.
+  bool writtenAtItsSize = false;
+  // A file kept at its size is copied as it is, unless a format is asked for, its name gives none
+  // to keep, or it passes the byte limit.
+  bool encodedAtItsSize = false;
+};
+
+FileAtHand fileAtHand(const RunInput& run, InputFile& file, const ResizeOptions& options) {
+  FileAtHand hand{run, file, mornel::asciiLower(extensionOf(run.path))};
+  hand.dryRun = options.writeMode == WriteMode::dryRun;
+  const bool overLimit = options.maxBytes > 0 && static_cast<std::int64_t>(file.size()) > options.maxBytes;
+  hand.writtenAtItsSize = options.format || !options.outputFolder.path.empty() || overLimit;
+  hand.encodedAtItsSize = !hand.dryRun && hand.writtenAtItsSize && (options.format || hand.extension.empty() || overLimit);
+  return hand;
+}
+
+imaging::EncodeOptions encodingFor(const ResizeOptions& options, const std::string& extension) {
+  return {encoderFor(options, extension),
+          jpegScale(options.jpgQuality),
+          {options.background.red, options.background.green, options.background.blue}};
+}
+
+// One output, once its sizes and encoded bytes (none in a dry run) are known.
+void settle(PreparedFile& prepared, const FileAtHand& hand, const ResizeOptions& options, imaging::Size source,
+            imaging::Size target, std::vector<std::uint8_t> encoded) {
+  ResizeOutcome& outcome = prepared.outcome;
+  outcome.oldWidth = source.width;
+  outcome.oldHeight = source.height;
+  outcome.newWidth = target.width;
+  outcome.newHeight = target.height;
+  if (target == source && !hand.writtenAtItsSize) {
+    outcome.newBytes = outcome.oldBytes;
+    outcome.kind = OutcomeKind::unchanged;
+    return;
+  }
+  // Judged on the encoded bytes: a dry run encodes nothing, and a copy is the original's own bytes.
+  if (options.skipLarger && static_cast<std::int64_t>(encoded.size()) > outcome.oldBytes) {
+    outcome.newBytes = static_cast<std::int64_t>(encoded.size());
+    outcome.kind = OutcomeKind::larger;
+    return;
+  }
+
+  const fs::path folder = outputFolderFor(hand.run, options.outputFolder);
+  prepared.nameFor = outputNames(hand.run, options, hand.extension, target);
+  prepared.skipExisting = options.skipExisting;
+  outcome.kind = OutcomeKind::resized;
+  if (hand.dryRun) return;
+  const bool copied = target == source && !hand.encodedAtItsSize;
+  if (!options.outputFolder.path.empty()) fs::create_directories(folder);
+  prepared.folder = folder;
+  // Read again for a copy: the engine keeps no file's bytes, most of which are never copied.
+  prepared.output = copied ? hand.file.wholeFile() : std::move(encoded);
+  outcome.newBytes = static_cast<std::int64_t>(prepared.output->size());
+}
+
+// One output of the file, as the options give it.
+std::optional<PreparedFile> prepareOne(const FileAtHand& hand, const ResizeOptions& options, PreparedFile prepared,
+                                       const std::stop_token& stop) {
+  const imaging::EncodeOptions encoding = encodingFor(options, hand.extension);
+  const imaging::Bounds bounds{static_cast<std::uint64_t>(std::max<std::int64_t>(options.maxPixels, 0)), stop};
+  imaging::Size target;
+  const auto chooseTarget = targetChooser(options, target);
+  std::optional<imaging::Converted> converted;
+  if (hand.dryRun) {
+    // A dry run needs the sizes only, which the headers tell: no pixel is decoded.
+    if (const std::optional<imaging::Size> source = imaging::measure(hand.file, encoding.format, bounds))
+      converted = imaging::Converted{*source, chooseTarget(*source), {}};
+  } else {
+    converted = imaging::convert(hand.file, chooseTarget, encoding,
+                                 hand.encodedAtItsSize ? imaging::SameSize::encode : imaging::SameSize::skip, bounds);
+  }
+  if (!converted) return std::nullopt;
+  settle(prepared, hand, options, converted->source, target, std::move(converted->encoded));
+  return prepared;
+}
+
+// Each output of a file that makes several, or fits a byte limit: one decode serves them all.
+// Nothing when no decoder accepts the bytes.
+std::optional<std::vector<PreparedFile>> prepareEach(const FileAtHand& hand, const ResizeOptions& options,
+                                                     const PreparedFile& blank, const std::stop_token& stop) {
+  const std::vector<ResizeOptions> sizes = eachSize(options);
+  std::vector<PreparedFile> outputs(sizes.size(), blank);
+  // Those whose outputs are there already are left out of the conversion.
+  std::vector<std::size_t> made;
+  for (std::size_t index = 0; index < sizes.size(); ++index)
+    if (!sizes[index].skipExisting ||
+        !skippedByHeaders(hand.run, sizes[index], hand.extension, hand.writtenAtItsSize, outputs[index].outcome))
+      made.push_back(index);
+  if (made.empty()) return outputs;
+
+  const imaging::EncodeOptions encoding = encodingFor(options, hand.extension);
+  const imaging::Bounds bounds{static_cast<std::uint64_t>(std::max<std::int64_t>(options.maxPixels, 0)), stop};
+  std::vector<ResizeOptions> madeSizes;
+  for (const std::size_t index : made) madeSizes.push_back(sizes[index]);
+  const auto chooseTargets = targetsChooser(madeSizes);
+  std::optional<imaging::ConvertedEach> converted;
+  if (hand.dryRun) {
+    if (const std::optional<imaging::Size> source = imaging::measure(hand.file, encoding.format, bounds)) {
+      converted = imaging::ConvertedEach{*source, {}};
+      for (const imaging::Size target : chooseTargets(*source)) converted->outputs.push_back({target, {}, 0});
+    }
+  } else {
+    converted = imaging::convertEach(hand.file, {chooseTargets, static_cast<std::uint64_t>(options.maxBytes)},
+                                     encoding, hand.encodedAtItsSize ? imaging::SameSize::encode : imaging::SameSize::skip,
+                                     bounds);
+  }
+  if (!converted) return std::nullopt;
+  for (std::size_t at = 0; at < made.size(); ++at) {
+    imaging::Output& output = converted->outputs[at];
+    PreparedFile& prepared = outputs[made[at]];
+    settle(prepared, hand, sizes[made[at]], converted->source, output.target, std::move(output.encoded));
+    if (options.maxBytes > 0 && output.quality > 0) prepared.outcome.quality = output.quality;
+  }
+  return outputs;
+}
+
+std::vector<PreparedFile> prepareFile(const RunInput& run, const ResizeOptions& options,
+                                      std::optional<KeptTimes> keptTimes, const std::stop_token& stop) {
   const std::string& path = run.path;
   PreparedFile prepared;
   prepared.keptTimes = std::move(keptTimes);
@@ -269,71 +406,25 @@ PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options, std:
   if (status.type() == fs::file_type::not_found) {
     if (fs::is_symlink(fs::symlink_status(input, error))) throw std::runtime_error("a link to a missing file");
     outcome.kind = OutcomeKind::missing;
-    return prepared;
+    return {prepared};
   }
   if (error) throw fs::filesystem_error("cannot test", input, error);
   // Opening a FIFO for reading could wait for a writer forever.
   if (!fs::is_regular_file(status)) throw std::runtime_error(notRegularFile(status.type()));
 
   InputFile file(input);
-  const auto oldBytes = static_cast<std::int64_t>(file.size());
-  outcome.oldBytes = oldBytes;
-  const std::string extension = mornel::asciiLower(extensionOf(path));
-  const bool dryRun = options.writeMode == WriteMode::dryRun;
-  const bool writtenAtItsSize = options.format || !options.outputFolder.path.empty();
-  if (options.skipExisting && skippedByHeaders(run, options, extension, writtenAtItsSize, outcome))
-    return prepared;
-  // A file kept at its size is copied as it is, unless a format is asked for or its name gives
-  // none to keep.
-  const bool encodedAtItsSize = !dryRun && writtenAtItsSize && (options.format || extension.empty());
-  const imaging::EncodeOptions encoding{encoderFor(options, extension), jpegScale(options.jpgQuality),
-                                        {options.background.red, options.background.green, options.background.blue}};
-  const imaging::Bounds bounds{static_cast<std::uint64_t>(std::max<std::int64_t>(options.maxPixels, 0)), stop};
-  imaging::Size target;
-  const auto chooseTarget = targetChooser(options, target);
-  std::optional<imaging::Converted> converted;
-  if (dryRun) {
-    // A dry run needs the sizes only, which the headers tell: no pixel is decoded.
-    if (const std::optional<imaging::Size> source = imaging::measure(file, encoding.format, bounds))
-      converted = imaging::Converted{*source, chooseTarget(*source), {}};
+  outcome.oldBytes = static_cast<std::int64_t>(file.size());
+  const FileAtHand hand = fileAtHand(run, file, options);
+  if (!options.moreSizes.empty() || options.maxBytes > 0) {
+    if (std::optional<std::vector<PreparedFile>> outputs = prepareEach(hand, options, prepared, stop))
+      return std::move(*outputs);
   } else {
-    converted = imaging::convert(file, chooseTarget, encoding,
-                                 encodedAtItsSize ? imaging::SameSize::encode : imaging::SameSize::skip, bounds);
+    if (options.skipExisting && skippedByHeaders(run, options, hand.extension, hand.writtenAtItsSize, outcome))
+      return {prepared};
+    if (std::optional<PreparedFile> one = prepareOne(hand, options, prepared, stop)) return {std::move(*one)};
   }
-  if (!converted) {
-    outcome.kind = OutcomeKind::unsupported;
-    return prepared;
-  }
-
-  const imaging::Size source = converted->source;
-  outcome.oldWidth = source.width;
-  outcome.oldHeight = source.height;
-  outcome.newWidth = target.width;
-  outcome.newHeight = target.height;
-  if (target == source && !writtenAtItsSize) {
-    outcome.newBytes = oldBytes;
-    outcome.kind = OutcomeKind::unchanged;
-    return prepared;
-  }
-  // Judged on the encoded bytes: a dry run encodes nothing, and a copy is the original's own bytes.
-  if (options.skipLarger && static_cast<std::int64_t>(converted->encoded.size()) > oldBytes) {
-    outcome.newBytes = static_cast<std::int64_t>(converted->encoded.size());
-    outcome.kind = OutcomeKind::larger;
-    return prepared;
-  }
-
-  const fs::path folder = outputFolderFor(run, options.outputFolder);
-  prepared.nameFor = outputNames(run, options, extension, target);
-  prepared.skipExisting = options.skipExisting;
-  outcome.kind = OutcomeKind::resized;
-  if (dryRun) return prepared;
-  const bool copied = target == source && !encodedAtItsSize;
-  if (!options.outputFolder.path.empty()) fs::create_directories(folder);
-  prepared.folder = folder;
-  // Read again for a copy: the engine keeps no file's bytes, most of which are never copied.
-  prepared.output = copied ? file.wholeFile() : std::move(converted->encoded);
-  outcome.newBytes = static_cast<std::int64_t>(prepared.output->size());
-  return prepared;
+  outcome.kind = OutcomeKind::unsupported;
+  return {prepared};
 }
 
 ResizeOutcome failedOutcome(const std::string& path, const std::exception_ptr& failure) {
@@ -354,8 +445,9 @@ ResizeOutcome failedOutcome(const std::string& path, const std::exception_ptr& f
 }
 
 // Never throws: a failure is the file's outcome. Nothing for a file given up on a stop request.
-std::optional<PreparedFile> preparedOrFailed(const RunInput& input, const ResizeOptions& options,
-                                             std::optional<KeptTimes> keptTimes, const std::stop_token& stop = {}) {
+std::optional<std::vector<PreparedFile>> preparedOrFailed(const RunInput& input, const ResizeOptions& options,
+                                                          std::optional<KeptTimes> keptTimes,
+                                                          const std::stop_token& stop = {}) {
   try {
     return prepareFile(input, options, std::move(keptTimes), stop);
   } catch (const imaging::Cancelled&) {
@@ -363,7 +455,7 @@ std::optional<PreparedFile> preparedOrFailed(const RunInput& input, const Resize
   } catch (...) {
     PreparedFile failed;
     failed.outcome = failedOutcome(input.path, std::current_exception());
-    return failed;
+    return std::vector{std::move(failed)};
   }
 }
 
@@ -431,6 +523,9 @@ std::uint64_t memoryCostOf(const std::string& path, const ResizeOptions& options
   if (options.writeMode == WriteMode::dryRun) return fileBytes;
   imaging::Size target;
   const auto chooseTarget = targetChooser(options, target);
+  // Several outputs, or one made to fit a byte limit, hold the decoded picture whole.
+  const bool several = !options.moreSizes.empty() || options.maxBytes > 0;
+  const auto chooseTargets = targetsChooser(eachSize(options));
   const imaging::EncodeOptions encoding{encoderFor(options, mornel::asciiLower(extensionOf(path))), 90};
   std::vector<std::uint8_t> head;
   for (std::size_t headBytes = kHeadBytes; headBytes <= kLongestHeadBytes; headBytes *= 4) {
@@ -439,8 +534,10 @@ std::uint64_t memoryCostOf(const std::string& path, const ResizeOptions& options
     in.read(reinterpret_cast<char*>(head.data() + read), static_cast<std::streamsize>(head.size() - read));
     if (static_cast<std::size_t>(in.gcount()) != head.size() - read) return 0;
     try {
-      if (const std::optional<std::uint64_t> working = imaging::workingBytes(head, fileBytes, chooseTarget, encoding))
-        return *working;
+      const std::optional<std::uint64_t> working =
+          several ? imaging::eachWorkingBytes(head, fileBytes, chooseTargets, encoding)
+                  : imaging::workingBytes(head, fileBytes, chooseTarget, encoding);
+      if (working) return *working;
     } catch (...) {
       break;
     }
@@ -473,7 +570,7 @@ class Pipeline {
         onOutcome_(onOutcome),
         convertingAtOnce_(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostFilesInFlight)) {}
 
-  // The number of outcomes given to the sink.
+  // The number of outcomes given to the sink: one for each output.
   std::size_t run() {
     // One thread more than convert at once: it takes a later file while a large one waits for room.
     std::size_t threads = convertingAtOnce_ + 1;
@@ -502,8 +599,8 @@ class Pipeline {
     RunInput input;
     bool started = false;
     std::optional<std::uint64_t> cost = std::nullopt;  // once its thread has judged it
-    std::optional<PreparedFile> prepared = std::nullopt;
-    std::uint64_t held = 0;  // of its cost, what its output holds until it is written
+    std::optional<std::vector<PreparedFile>> prepared = std::nullopt;  // one for each output
+    std::uint64_t held = 0;  // of its cost, what its outputs hold until they are written
     bool abandoned = false;  // an animation given up between its frames at a stop request
   };
 
@@ -526,7 +623,7 @@ class Pipeline {
           markStarted(*index);
           PreparedFile known;
           known.outcome = std::move(*taken.input.known);
-          taken.prepared = std::move(known);
+          taken.prepared = std::vector{std::move(known)};
           changed_.notify_all();
           continue;
         }
@@ -545,7 +642,7 @@ class Pipeline {
         if (control_.onFileStart) control_.onFileStart(*index, count_, taken.input.path);
         changed_.notify_all();
         lock.unlock();
-        std::optional<PreparedFile> prepared =
+        std::optional<std::vector<PreparedFile>> prepared =
             preparedOrFailed(taken.input, options_, std::move(keptTimes), control_.stop);
         lock.lock();
         converting_.erase(*index);
@@ -556,8 +653,10 @@ class Pipeline {
           changed_.notify_all();
           continue;
         }
-        // The output stays until it is written, on the naming thread.
-        taken.held = std::min<std::uint64_t>(cost, prepared->output ? prepared->output->size() : 0);
+        // The outputs stay until they are written, on the naming thread.
+        std::uint64_t outputBytes = 0;
+        for (const PreparedFile& output : *prepared) outputBytes += output.output ? output.output->size() : 0;
+        taken.held = std::min<std::uint64_t>(cost, outputBytes);
         inFlight_ -= cost - taken.held;
         taken.prepared = std::move(prepared);
         changed_.notify_all();
@@ -595,8 +694,9 @@ class Pipeline {
   std::size_t nameInOrder() {
     RunNames names;
     std::size_t named = 0;
+    std::size_t files = 0;
     for (;;) {
-      PreparedFile prepared;
+      std::vector<PreparedFile> prepared;
       std::uint64_t held = 0;
       {
         std::unique_lock lock(mutex_);
@@ -609,14 +709,16 @@ class Pipeline {
         prepared = std::move(*taken_.front().prepared);
         held = taken_.front().held;
       }
-      const ResizeOutcome outcome = finishFile(std::move(prepared), names);
+      std::vector<ResizeOutcome> outcomes;
+      for (PreparedFile& output : prepared) outcomes.push_back(finishFile(std::move(output), names));
       std::lock_guard lock(mutex_);
       taken_.pop_front();
       ++firstTaken_;
       inFlight_ -= held;
-      ++named;
-      if (onOutcome_) onOutcome_(outcome);
-      if (control_.onFileDone) control_.onFileDone(named, count_);
+      named += outcomes.size();
+      if (onOutcome_)
+        for (const ResizeOutcome& outcome : outcomes) onOutcome_(outcome);
+      if (control_.onFileDone) control_.onFileDone(++files, count_);
       changed_.notify_all();
     }
     return named;
@@ -787,7 +889,8 @@ mornel::Future<std::size_t> ResizeOps::resizeStream(InputSource inputs, ResizeOp
 
 ResizeOutcome ResizeOps::_resizeOne(const std::string& path, const ResizeOptions& options) {
   RunNames names;
-  return finishFile(*preparedOrFailed(RunInput{.path = path}, options, timesToKeep(path, options)), names);
+  return finishFile(std::move(preparedOrFailed(RunInput{.path = path}, options, timesToKeep(path, options))->front()),
+                    names);
 }
 
 std::string ResizeOps::_outputPath(const std::string& path, std::int64_t width, std::int64_t height,

@@ -41,7 +41,8 @@ struct RunInput {
 // threads at a time; it may block, but returns soon after the run's stop is requested.
 using InputSource = std::function<std::optional<RunInput>()>;
 
-// Takes each outcome in input order as soon as it and every one before it are done.
+// Takes each outcome in input order as soon as it and every one before it are done; a file with
+// several outputs gives one for each, in the order of its sizes.
 using OutcomeSink = std::function<void(const ResizeOutcome&)>;
 
 // How a caller watches and stops a run. The callbacks are called one at a time, from the run's own
@@ -52,13 +53,13 @@ struct RunControl {
   std::stop_token stop;
   // `count` is the number of inputs, 0 when they come from a source.
   std::function<void(std::size_t index, std::size_t count, const std::string& path)> onFileStart;
-  std::function<void(std::size_t finished, std::size_t count)> onFileDone;  // after each file's outcome
+  std::function<void(std::size_t finished, std::size_t count)> onFileDone;  // after each file's outcomes
 };
 
 class ResizeOps {
  public:
   // Runs the batch on background threads with copies of its inputs, several files at once; completes
-  // with one outcome per path, in order. A run stopped early completes with the outcomes of the files
+  // with one outcome per path, or per output of a path with several sizes, in order. A run stopped early completes with the outcomes of the files
   // up to the first it did not start or gave up, every one finished; a later file that had started
   // early is finished too, but not written. The run owns everything it uses; once the future is
   // complete it touches nothing of the caller's. So an owner that closes during a run requests stop,
@@ -71,7 +72,7 @@ class ResizeOps {
   static mornel::Future<std::size_t> resizeStream(InputSource inputs, ResizeOptions options, RunControl control,
                                                   OutcomeSink onOutcome);
 
-  // One file; never throws.
+  // One file, its first output; never throws.
   static ResizeOutcome _resizeOne(const std::string& path, const ResizeOptions& options);
 
   // b_WxH.e next to the input, or b_WxH (n).e for the first n from 2 whose name is free.

@@ -35,6 +35,19 @@ const OutputFormatName& outputFormatName(OutputFormat format) {
   return kOutputFormats.front();
 }
 
+std::vector<ResizeOptions> eachSize(const ResizeOptions& options) {
+  ResizeOptions first = options;
+  first.moreSizes.clear();
+  std::vector<ResizeOptions> sizes{first};
+  for (const SizeValues& size : options.moreSizes) {
+    sizes.push_back(first);
+    sizes.back().width = size.width;
+    sizes.back().height = size.height;
+    sizes.back().percent = size.percent;
+  }
+  return sizes;
+}
+
 std::optional<Rgb> parseRgb(std::string_view text) {
   if (text.size() != 7 || text.front() != '#') return std::nullopt;
   std::array<std::uint8_t, 3> channels{};

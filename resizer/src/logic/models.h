@@ -64,6 +64,14 @@ inline constexpr Rgb kWhite{255, 255, 255};
 // store it; nothing for any other text.
 std::optional<Rgb> parseRgb(std::string_view text);
 
+// The values that give one output its size, each read by the modes that use it.
+struct SizeValues {
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::int64_t percent = 0;
+  friend bool operator==(const SizeValues&, const SizeValues&) = default;
+};
+
 // What a run is asked to do: the desktop program's state holds it, the command-line tool parses it,
 // the batch receives a copy. Numbers are taken as given; only setters and the command line limit
 // them.
@@ -95,8 +103,15 @@ struct ResizeOptions {
   bool stripMetadata = false;
   // The most bytes an output may have, met by lowering the quality and then the size; 0 = no limit.
   std::int64_t maxBytes = 0;
+  // Outputs of each file beside the one that width, height and percent give, each what a run of
+  // its values alone would write; the file is decoded once for them all. The desktop program makes
+  // one output.
+  std::vector<SizeValues> moreSizes = {};
   friend bool operator==(const ResizeOptions&, const ResizeOptions&) = default;
 };
+
+// The options for each output, first the one of width, height and percent, without moreSizes.
+std::vector<ResizeOptions> eachSize(const ResizeOptions& options);
 
 // Each number option beside the field that holds it.
 struct NumberField {
@@ -128,7 +143,7 @@ enum class OutcomeKind {
 inline constexpr std::string_view kErrorMissing = "missing";
 inline constexpr std::string_view kErrorUnsupported = "unsupported";
 
-// One input file's result of a run.
+// One output's result of a run: one per input file, or per size with several (moreSizes).
 struct ResizeOutcome {
   std::string path;  // as it stood in the file list
   OutcomeKind kind = OutcomeKind::failed;
@@ -143,6 +158,8 @@ struct ResizeOutcome {
   std::optional<std::string> outputPath = std::nullopt;
   // Why the output, written all the same, could not take the original's dates (keepDates).
   std::optional<std::string> datesNotKept = std::nullopt;
+  // Under a byte limit (maxBytes), the quality a lossy output was encoded at.
+  std::optional<std::int64_t> quality = std::nullopt;
 
   // Processed: resized, found to have its target size already or its output, or kept as larger.
   bool ok() const {

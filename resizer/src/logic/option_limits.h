@@ -30,7 +30,8 @@ inline constexpr NumberOptionSpec kHeightOption{
 inline constexpr NumberOptionSpec kPercentOption{
     "resize.percent", "--percent", "scale in percent", "", {1, 400, 50}};
 inline constexpr NumberOptionSpec kQualityOption{
-    "resize.quality", "--quality", "JPEG quality", "; PNG, WebP and BMP stay lossless", {40, 100, 90}};
+    "resize.quality", "--quality", "JPEG quality",
+    "; PNG and BMP stay lossless, and WebP unless --max-size is given", {40, 100, 90}};
 
 // The most pixels the decoded frames of one file may have together, each frame of an animation
 // counted at its full size. A billion is the round figure above the longest animations people make
