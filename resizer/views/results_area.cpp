@@ -62,6 +62,7 @@ QFont styledFont(const QFont& base, mornel::TextStyle style) {
 }
 
 constexpr int kIconSize = 24;
+constexpr std::size_t kMostRemovedRuns = 8;
 constexpr int kPadding = 16;
 
 // Where a row's two lines go, and in which fonts.
@@ -114,7 +115,8 @@ void ResultsModel::setFiles(const FileList& next) {
   const auto& old = files_.paths();
   const auto& now = next.paths();
   // The list grows at its end, loses some rows or is cleared; anything else is replaced row by row
-  // all the same. Removing only the rows that went keeps the scroll position and the selection.
+  // all the same. Removing only the rows that went keeps the scroll position and the selection;
+  // each run of them costs a copy of the list, so rows scattered all over are replaced instead.
   const bool grew = now.size() > old.size() && std::equal(old.begin(), old.end(), now.begin());
   if (!grew && !now.empty() && now.size() < old.size()) {
     std::vector<std::pair<int, int>> gone;  // first and last row of each run of removed rows
@@ -128,7 +130,7 @@ void ResultsModel::setFiles(const FileList& next) {
         gone.emplace_back(static_cast<int>(row), static_cast<int>(row));
       }
     }
-    if (kept == now.size()) {
+    if (kept == now.size() && gone.size() <= kMostRemovedRuns) {
       // From the end, so the rows still to go keep their numbers; the model holds the old list
       // minus what is gone so far while each removal is announced.
       std::vector<std::string> shown = old;

@@ -365,7 +365,9 @@ TEST_F(ResultsTest, DoubleClickingAResizedRowOpensTheFolderOfItsOutput) {
 QMenu* rowMenu(QListView& list, int row) {
   const QPoint at = list.visualRect(list.model()->index(row, 0)).center();
   emit list.customContextMenuRequested(at);
-  return list.findChild<QMenu*>(QStringLiteral("rowMenu"));
+  // The newest: a closed one goes only once the loop turns.
+  const auto menus = list.findChildren<QMenu*>(QStringLiteral("rowMenu"));
+  return menus.isEmpty() ? nullptr : menus.last();
 }
 
 QAction* menuAction(QMenu& menu, const char* name) {
