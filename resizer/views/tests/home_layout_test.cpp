@@ -25,12 +25,13 @@ class HomeLayoutTest : public HomeTest {
     return shown;
   }
 
-  // A text that neither wraps nor elides is cut when its widget is narrower than it needs.
+  // A text that neither wraps nor elides is cut when its widget is narrower than it needs. Icon
+  // buttons keep the size they are given.
   static bool cutShort(QWidget& widget) {
     if (qobject_cast<mornel::ElidedLabel*>(&widget) != nullptr) return false;
     if (auto* label = qobject_cast<QLabel*>(&widget); label != nullptr && !label->wordWrap())
       return label->minimumSizeHint().width() > label->width();
-    if (auto* button = qobject_cast<QAbstractButton*>(&widget))
+    if (auto* button = qobject_cast<QAbstractButton*>(&widget); button != nullptr && !button->text().isEmpty())
       return button->minimumSizeHint().width() > button->width();
     return false;
   }
