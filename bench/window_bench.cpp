@@ -8,7 +8,6 @@
 // Each prints one line of figures; a settings folder of its own is made and removed.
 #include <QApplication>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
@@ -155,7 +154,9 @@ int main(int argc, char** argv) {
     StallProbe probe;
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromLocal8Bit(argv[2]))});
-    QApplication::processEvents();
+    // The first frames painted and the window settled before the drop.
+    QTimer::singleShot(300, qApp, [] { QApplication::exit(0); });
+    QApplication::exec();
     probe.start();
     const auto dropped = Clock::now();
     const QPointF at(screen->rect().center());
