@@ -261,9 +261,10 @@ fi
 if wanted window; then
   echo
   echo "The window (offscreen), median of $repeat rounds"
+  median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
   for files in 0 100000; do
-    for ((round = 1; round <= repeat; ++round)); do "$window_bench" startup $files; done |
-      awk -v files=$files '{ t[NR] = $3 } END { asort(t); printf "  start-up to the first painted frame, %6d stored files: %7.1f ms\n", files, t[int((NR + 1) / 2)] }'
+    startup=$(for ((round = 1; round <= repeat; ++round)); do "$window_bench" startup $files 2>/dev/null | cut -f3; done | median)
+    printf "  start-up to the first painted frame, %6d stored files: %7.1f ms\n" "$files" "$startup"
   done
   # 10 000 real files: links to one small JPEG, in folders of 500 as a camera writes them.
   mkdir -p "$work/drop"
@@ -273,9 +274,9 @@ if wanted window; then
     [[ -d "$folder" ]] || mkdir -p "$folder"
     ln "$work/one.jpg" "$folder/IMG_$((10000 + i)).jpg"
   done
-  for ((round = 1; round <= repeat; ++round)); do "$window_bench" drop "$work/drop"; done |
-    awk '{ n = $2; s[NR] = $3; g[NR] = $4 } END { asort(s); asort(g); m = int((NR + 1) / 2)
-      printf "  a dropped folder of %d images: longest UI stall %.1f ms (target under 50), listed after %.1f ms\n", n, s[m], g[m] }'
+  for ((round = 1; round <= repeat; ++round)); do "$window_bench" drop "$work/drop" 2>/dev/null; done >"$work/drops"
+  printf "  a dropped folder of %d images: longest UI stall %.1f ms (target under 50), listed after %.1f ms\n" \
+    "$(cut -f2 "$work/drops" | head -1)" "$(cut -f3 "$work/drops" | median)" "$(cut -f4 "$work/drops" | median)"
   echo "  an option changed (setWidth, settings written whole) with a short and a long list:"
   "$build/bench/resizer_state_bench" --benchmark_filter=setWidth 2>/dev/null | grep -E "^setWidth" | sed 's/^/    /'
 fi
