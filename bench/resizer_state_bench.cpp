@@ -1,4 +1,4 @@
-// The resizer's state with 10 000 listed files, as the program has it: a real settings file and
+// The resizer's state with a long file list, as the program has it: a real settings file and
 // the controller's operations on the thread that made the container.
 #include <benchmark/benchmark.h>
 
@@ -26,10 +26,10 @@ std::string photoPath(int number) {
          ".JPG";
 }
 
-// A settings folder of its own and a container holding a controller with kListed files.
+// A settings folder of its own and a container holding a controller with `listed` files.
 class Program {
  public:
-  Program()
+  explicit Program(int listed = kListed)
       : folder_(fs::temp_directory_path() /
                 ("resizer_state_bench_" + std::to_string(std::random_device{}()))) {
     fs::remove_all(folder_);
@@ -38,7 +38,7 @@ class Program {
         std::vector<mornel::Override>{mornel::settingsServiceProvider.overrideWithValue(settings_),
                                       mornel::uiExecutorProvider.overrideWithValue(&loop_)});
     std::vector<std::string> paths;
-    for (int i = 0; i < kListed; ++i) paths.push_back(photoPath(i));
+    for (int i = 0; i < listed; ++i) paths.push_back(photoPath(i));
     controller().addFiles(paths);
   }
   ~Program() {
@@ -55,11 +55,12 @@ class Program {
   std::unique_ptr<mornel::ProviderContainer> root_;
 };
 
+// The stored list is not encoded again: an option costs the same with a long list as with a short.
 void setWidth(benchmark::State& state) {
-  Program program;
+  Program program(static_cast<int>(state.range(0)));
   std::int64_t width = 1000;
   for (auto _ : state) benchmark::DoNotOptimize(program.controller().setWidth(++width % 2000 + 1));
-  state.SetLabel(std::to_string(kListed) + " listed");
+  state.SetLabel(std::to_string(state.range(0)) + " listed");
 }
 
 // Each iteration adds a path not yet listed: duplicates checked and the stored list written anew.
@@ -70,7 +71,7 @@ void addOneMoreFile(benchmark::State& state) {
   state.SetLabel("from " + std::to_string(kListed) + " listed");
 }
 
-BENCHMARK(setWidth)->Unit(benchmark::kMicrosecond);
+BENCHMARK(setWidth)->Unit(benchmark::kMicrosecond)->Arg(100)->Arg(kListed)->Arg(100000);
 BENCHMARK(addOneMoreFile)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace

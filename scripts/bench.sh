@@ -12,6 +12,10 @@
 #         over it), halved
 #   huge  20 frames of 8192x8192 in a GIF of 0.2 MB (bench/make_animation), halved: over the pixel
 #         limit, so refused from its headers
+#   window  the desktop program's window (offscreen): start-up to the first painted frame with an
+#         empty list and with 100 000 stored files, and a dropped folder of 10 000 images (the
+#         longest stall of the UI thread, target under 50 ms); A and B also run from its resize
+#         button beside photo_scaler_cli (target: at most 1.1x its wall time)
 # Each tool runs once per round, the tools of a workload in turn, for --repeat rounds; it prints
 # every tool's median wall time, CPU time and peak RSS, the median of our per-round ratios to each,
 # the PSNR of our resampling against Pillow's BICUBIC of the fully decoded photo on A and B, and
@@ -19,8 +23,8 @@
 # Usage: scripts/bench.sh [--quick] [--only LIST] [--photos N] [--repeat N] [--build FOLDER] [--chart FILE]
 #                        [--baseline CLI]
 #   --quick         skips the slow ImageMagick and GraphicsMagick runs
-#   --only LIST     the workloads to run, comma-separated (A,B,limit,C,heic,anim,photoanim,huge); all by
-#                   default
+#   --only LIST     the workloads to run, comma-separated (A,B,limit,C,heic,anim,photoanim,huge,window);
+#                   all by default
 #   --photos N      N of the photos, spread evenly over the corpus, for a shorter run
 #   --repeat N      rounds per workload (3 by default); ratios are the median of the rounds'
 #   --build FOLDER  an already configured build with PHOTO_SCALER_BENCH=ON (such as build/release)
@@ -35,11 +39,11 @@ usage() {
   sed -n 's/^# \{0,1\}//; /^Usage:/,/^set /p' "$0" | sed '$d' >&2
   exit 2
 }
-quick=0 only="A,B,limit,C,heic,anim,photoanim,huge" photos=0 repeat=3 build="" chart=docs/benchmarks.png baseline=""
+quick=0 only="A,B,limit,C,heic,anim,photoanim,huge,window" photos=0 repeat=3 build="" chart=docs/benchmarks.png baseline=""
 while [[ $# -gt 0 ]]; do
   case $1 in
     --quick) quick=1 ;;
-    --only) [[ "${2:-}" =~ ^(A|B|limit|C|heic|anim|photoanim|huge)(,(A|B|limit|C|heic|anim|photoanim|huge))*$ ]] ||
+    --only) [[ "${2:-}" =~ ^(A|B|limit|C|heic|anim|photoanim|huge|window)(,(A|B|limit|C|heic|anim|photoanim|huge|window))*$ ]] ||
       usage
       only=$2
       shift
@@ -62,9 +66,11 @@ if [[ -z "$build" ]]; then
 fi
 targets=(convert_files resample_bench photo_scaler_cli)
 { wanted anim || wanted huge; } && targets+=(make_animation)
+wanted window && targets+=(window_bench resizer_state_bench)
 cmake --build "$build" --target "${targets[@]}"
 cli=$build/cli/photo_scaler_cli
 convert_files=$build/bench/convert_files
+window_bench=$build/bench/window_bench
 
 python=/usr/bin/python3  # Debian's, which has python3-pil and python3-matplotlib
 work=$(mktemp -d)
@@ -175,6 +181,7 @@ for path in sys.argv[2:]:
 photo_jobs() {
   tool "photo_scaler_cli" "$cli --mode width --width $2 --quality 90 --output-dir \"\$out\" \"\$@\""
   tool "photo_scaler, one at a time" "$convert_files --width $2 --quality 90 \"\$out\" \"\$@\""
+  if wanted window; then tool "photo_scaler window" "$window_bench run $2 90 \"\$out\" \"\$@\""; fi
   tool "vipsthumbnail" "vipsthumbnail --size $2x -o \"\$out/%s.jpg[Q=90,no_subsample]\" \"\$@\""
   magick_tools "$2x" jpg "-quality 90 -sampling-factor 1x1"
   pillow_tools "$2" jpg
@@ -285,6 +292,29 @@ if wanted huge; then
   halving_tools
   measure huge "$work/huge.gif"
   echo "        ours says: $("$cli" --dry-run --mode percent --percent 50 "$work/huge.gif" 2>/dev/null || true)"
+fi
+
+if wanted window; then
+  echo
+  echo "The window (offscreen), median of $repeat rounds"
+  median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+  for files in 0 100000; do
+    startup=$(for ((round = 1; round <= repeat; ++round)); do "$window_bench" startup $files 2>/dev/null | cut -f3; done | median)
+    printf "  start-up to the first painted frame, %6d stored files: %7.1f ms\n" "$files" "$startup"
+  done
+  # 10 000 real files: links to one small JPEG, in folders of 500 as a camera writes them.
+  mkdir -p "$work/drop"
+  "$python" -c 'import sys; from PIL import Image; Image.new("RGB", (64, 48), (90, 140, 200)).save(sys.argv[1], quality=90)' "$work/one.jpg"
+  for ((i = 0; i < 10000; ++i)); do
+    folder="$work/drop/$((i / 500))"
+    [[ -d "$folder" ]] || mkdir -p "$folder"
+    ln "$work/one.jpg" "$folder/IMG_$((10000 + i)).jpg"
+  done
+  for ((round = 1; round <= repeat; ++round)); do "$window_bench" drop "$work/drop" 2>/dev/null; done >"$work/drops"
+  printf "  a dropped folder of %d images: longest UI stall %.1f ms (target under 50), listed after %.1f ms\n" \
+    "$(cut -f2 "$work/drops" | head -1)" "$(cut -f3 "$work/drops" | median)" "$(cut -f4 "$work/drops" | median)"
+  echo "  an option changed (setWidth, settings written whole) with a short and a long list:"
+  "$build/bench/resizer_state_bench" --benchmark_filter=setWidth 2>/dev/null | grep -E "^setWidth" | sed 's/^/    /'
 fi
 
 echo

@@ -192,8 +192,9 @@ QString mornelStyleSheet(const ColorScheme& s) {
                "QListView::item:selected { background-color: %2; color: %3; }\n")
                .arg(css(s.outlineVariant), css(s.secondaryContainer), css(s.onSecondaryContainer));
   sheet += QStringLiteral(
+               // A menu taller than the screen scrolls instead of running off it.
                "QMenu { background-color: %1; color: %2; border: 1px solid %3; border-radius: 4px; padding: 8px 0px;"
-               " min-width: 112px; }\n"
+               " min-width: 112px; menu-scrollable: 1; }\n"
                "QMenu::item { height: 48px; padding: 0px 24px 0px 12px; font-size: 14px; }\n"
                "QMenu::item:selected { background-color: %4; }\n"
                "QMenu::indicator { width: 18px; height: 18px; padding-left: 8px; }\n"

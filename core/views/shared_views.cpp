@@ -92,6 +92,8 @@ MornelEmptyState::MornelEmptyState(ProviderContainer& root, MornelIcon icon, QWi
   setTextTone(*message_, TextTone::muted);
   title_->setAlignment(Qt::AlignHCenter);
   message_->setAlignment(Qt::AlignHCenter);
+  // Both wrap, so the state fits any width a window leaves it, in any language.
+  title_->setWordWrap(true);
   message_->setWordWrap(true);
   iconLabel_->setAlignment(Qt::AlignHCenter);
   iconLabel_->setFixedHeight(56);

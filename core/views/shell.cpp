@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QCursor>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -80,6 +82,19 @@ QToolButton* iconButton(const char* objectName, QWidget* parent) {
   button->setFixedSize(40, 40);
   button->setAutoRaise(true);
   return button;
+}
+
+// Opens `menu` from `button`. The open menu takes the pointer, so the button hears of no entering
+// when it closes: it learns again whether the pointer is over it and keeps its hover look.
+void attachMenu(QToolButton& button, QMenu& menu) {
+  button.setMenu(&menu);
+  button.setPopupMode(QToolButton::InstantPopup);
+  QObject::connect(&menu, &QMenu::aboutToHide, &button, [&button] {
+    QTimer::singleShot(0, &button, [&button] {
+      button.setAttribute(Qt::WA_UnderMouse, button.rect().contains(button.mapFromGlobal(QCursor::pos())));
+      button.update();
+    });
+  });
 }
 
 struct ThemeButtonLook {
@@ -167,8 +182,7 @@ QWidget* MornelShell::buildHeader() {
     languages->addAction(action);
     connect(action, &QAction::triggered, this, [this, locale] { root_.notifier(mornelLocaleProvider).set(locale); });
   }
-  languageButton_->setMenu(languageMenu_);
-  languageButton_->setPopupMode(QToolButton::InstantPopup);
+  attachMenu(*languageButton_, *languageMenu_);
 
   overflowButton_ = iconButton("overflowButton", header);
   overflowMenu_ = new QMenu(overflowButton_);
@@ -177,8 +191,7 @@ QWidget* MornelShell::buildHeader() {
   about->setObjectName(QStringLiteral("aboutAction"));
   about->setData(QStringLiteral("about"));
   connect(about, &QAction::triggered, this, &MornelShell::openAbout);
-  overflowButton_->setMenu(overflowMenu_);
-  overflowButton_->setPopupMode(QToolButton::InstantPopup);
+  attachMenu(*overflowButton_, *overflowMenu_);
 
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(16, 0, 8, 0);

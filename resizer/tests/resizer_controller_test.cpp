@@ -49,6 +49,7 @@ class ResizerControllerTest : public testing::Test {
     imaging::Image image;
     image.frames.push_back(imaging::Frame::allocate(width, height, imaging::PixelFormat::Rgb8));
     const auto path = dir_.path() / name;
+    fs::create_directories(path.parent_path());
     testing_support::writeBytes(path, imaging::encodePng(image));
     return path.string();
   }
@@ -242,6 +243,73 @@ TEST_F(ResizerControllerTest, ClearFilesEmptiesListAndOutcomesAndStoresAnEmptyLi
   EXPECT_TRUE(state().files.empty());
   EXPECT_TRUE(state().outcomes.empty());
   EXPECT_EQ(settings_->getString("resize.files"), "[]");
+}
+
+TEST_F(ResizerControllerTest, RemoveFilesTakesOutTheRowsWithTheirOutcomesAndStoresTheRest) {
+  start();
+  const std::string gone = (dir_.path() / "gone.png").string();
+  controller().addFiles({"/p/a.jpg", gone, "/p/c.jpg", "/p/d.jpg"});
+  finish(controller().apply());
+  ASSERT_NE(state().outcomes.find(gone), nullptr);
+
+  // Positions in any order, repeated or past the end.
+  EXPECT_EQ(controller().removeFiles({3, 1, 3, 99}), 2u);
+  EXPECT_EQ(state().files.paths(), (std::vector<std::string>{"/p/a.jpg", "/p/c.jpg"}));
+  EXPECT_EQ(state().outcomes.find(gone), nullptr);
+  EXPECT_NE(state().outcomes.find("/p/a.jpg"), nullptr);
+  EXPECT_EQ(settings_->getString("resize.files"), R"(["/p/a.jpg","/p/c.jpg"])");
+  // A removed file may come back, as a new one.
+  EXPECT_EQ(controller().addFiles({"/p/d.jpg"}), (AddedFiles{1, 0}));
+  EXPECT_EQ(settings_->getString("resize.files"), R"(["/p/a.jpg","/p/c.jpg","/p/d.jpg"])");
+
+  EXPECT_EQ(controller().removeFiles({}), 0u);
+  EXPECT_EQ(controller().removeFiles({7}), 0u);
+  EXPECT_EQ(state().files.size(), 3u);
+}
+
+TEST_F(ResizerControllerTest, RemoveFilesDoesNothingWhileARunIsBusy) {
+  mornel::Promise<Outcomes> held;
+  start([&held](std::vector<std::string>, ResizeOptions, RunControl) { return held.future(); });
+  controller().addFiles({"/p/a.jpg", "/p/b.jpg"});
+  auto run = controller().apply();
+  EXPECT_EQ(controller().removeFiles({0}), 0u);
+  EXPECT_EQ(state().files.size(), 2u);
+  held.setValue({});
+  finish(run);
+  EXPECT_EQ(controller().removeFiles({0}), 1u);
+}
+
+TEST_F(ResizerControllerTest, DroppedFoldersAreWalkedAwayFromTheCallerAndAddedInTheOrderDropped) {
+  start();
+  const std::string a = writePng("first/a.png", 4, 4);
+  const std::string b = writePng("first/sub/b.png", 4, 4);
+  const std::string c = writePng("second/c.png", 4, 4);
+  const std::string single = writePng("single.png", 4, 4);
+  testing_support::writeBytes(dir_.path() / "first" / "notes.txt", {'x'});
+
+  auto first = controller().addDropped({(dir_.path() / "first").string(), single});
+  auto second = controller().addDropped({(dir_.path() / "second").string(), a});
+  EXPECT_TRUE(state().files.empty()) << "nothing is added before its walk ends";
+  EXPECT_TRUE(loop_.runUntil([&] { return first.ready() && second.ready(); }));
+  EXPECT_EQ(first.get(), (AddedFiles{3, 0}));
+  EXPECT_EQ(second.get(), (AddedFiles{1, 0}));  // a.png is listed already
+  EXPECT_EQ(state().files.paths(), (std::vector<std::string>{a, b, single, c}));
+
+  // A missing path is kept as a named file is; the run will say it is missing.
+  const std::string missing = (dir_.path() / "missing").string();
+  auto third = controller().addDropped({missing});
+  EXPECT_TRUE(loop_.runUntil([&] { return third.ready(); }));
+  EXPECT_EQ(state().files.paths().back(), missing);
+}
+
+TEST_F(ResizerControllerTest, ClosingDuringAWalkWaitsForIt) {
+  start();
+  for (int i = 0; i < 50; ++i) writePng("many/" + std::to_string(i) + ".png", 2, 2);
+  auto added = controller().addDropped({(dir_.path() / "many").string()});
+  root_.reset();
+  loop_.runPending();
+  ASSERT_TRUE(added.ready());
+  EXPECT_NE(added.error(), nullptr) << "a controller that is gone adds nothing";
 }
 
 TEST_F(ResizerControllerTest, RunOverMissingResizedAndFittingFilesCountsOneAndOne) {

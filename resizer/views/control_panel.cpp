@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -133,9 +135,21 @@ QString choiceAndSliderSheet(const mornel::ColorScheme& scheme) {
              "QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background-color: %2; }\n"
              "QSlider::handle:horizontal { width: 20px; height: 20px; margin: -8px 0px; border-radius: 10px;"
              " background-color: %2; }\n"
-             "QSlider::sub-page:horizontal:disabled, QSlider::handle:horizontal:disabled { background-color: %4; }\n")
-      .arg(css(qColor(scheme.onSurfaceVariant)), primary, css(qColor(scheme.secondaryContainer)), disabled);
+             "QSlider::sub-page:horizontal:disabled, QSlider::handle:horizontal:disabled { background-color: %4; }\n"
+             "QFrame#infoBox { border: 1px solid %5; }\n")
+      .arg(css(qColor(scheme.onSurfaceVariant)), primary, css(qColor(scheme.secondaryContainer)), disabled,
+           css(qColor(scheme.outlineVariant)));
 }
+
+// A press on the groove puts the handle where it was pressed, not a page step towards it.
+class JumpToPressStyle final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
 
 constexpr int kResizeIconWidth = 18 + 8;
 
@@ -200,6 +214,9 @@ ControlPanel::ControlPanel(mornel::ProviderContainer& root, QWidget* parent)
   quality_->setSingleStep(1);
   quality_->setPageStep(5);
   quality_->setTracking(true);
+  auto* jumpToPress = new JumpToPressStyle;
+  jumpToPress->setParent(quality_);
+  quality_->setStyle(jumpToPress);
   // Room for the whole round handle above and below the groove.
   quality_->setMinimumHeight(24);
   auto* qualityColumn = new QVBoxLayout;
@@ -310,6 +327,8 @@ QWidget* ControlPanel::buildModes() {
       mornel::setTextTone(*fitSub_, mornel::TextTone::muted);
       // Under the choice's text, past its indicator.
       fitSub_->setContentsMargins(30, 0, 0, 4);
+      // Part of the choice above it: a press on it chooses that mode.
+      fitSub_->installEventFilter(this);
       column->addWidget(fitSub_);
     }
   }
@@ -357,6 +376,15 @@ void ControlPanel::buildFields(ResizeMode mode) {
     fields_.push_back({spec, label, edit});
   }
   fieldsColumn_->addWidget(grid);
+}
+
+bool ControlPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == fitSub_ && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    modes_->button(static_cast<int>(ResizeMode::fit))->click();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 bool ControlPanel::busy() const { return root_.read(resizerProvider).phase == ResizerPhase::busy; }
@@ -447,7 +475,17 @@ void ControlPanel::addImages() {
 }
 
 void ControlPanel::addPaths(const std::vector<std::string>& paths) {
-  const AddedFiles added = root_.notifier(resizerProvider).addFiles(paths);
+  announce(root_.notifier(resizerProvider).addFiles(paths));
+}
+
+void ControlPanel::addDropped(std::vector<std::string> paths) {
+  const auto added = root_.notifier(resizerProvider).addDropped(std::move(paths));
+  added.onComplete(applicationExecutor(), [self = QPointer<ControlPanel>(this)](const auto& done) {
+    if (!self.isNull() && !done.error()) self->announce(done.get());
+  });
+}
+
+void ControlPanel::announce(const AddedFiles& added) {
   if (added.refused > 0) emit note(qs(root_.read(appStringsProvider)->listFullNote()));
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "logic/models.h"
+#include "logic/resizer_controller.h"
 #include "state/provider.h"
 
 class QButtonGroup;
@@ -47,11 +48,16 @@ class ControlPanel final : public QWidget {
   void addImages();
   // Adds paths to the list; when the list is full, says so.
   void addPaths(const std::vector<std::string>& paths);
+  // Adds dropped paths, folders walked away from the UI thread; the list grows when the walk ends.
+  void addDropped(std::vector<std::string> paths);
   // Starts a run unless one is busy or the list is empty; its counts are announced when it ends.
   void runResize();
 
  signals:
   void note(const QString& text);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct ValueField;
@@ -61,6 +67,8 @@ class ControlPanel final : public QWidget {
   void refresh();
   void moveBubble();
   bool busy() const;
+  // Says so when the list was full.
+  void announce(const AddedFiles& added);
 
   mornel::ProviderContainer& root_;
   mornel::MornelSectionHeader* header_;

@@ -10,7 +10,6 @@
 
 #include "control_panel.h"
 #include "di/resizer_provider.h"
-#include "logic/folder_walk.h"
 #include "results_area.h"
 #include "shell.h"
 #include "theme_widgets.h"
@@ -29,7 +28,9 @@ PhotoScalerHome::PhotoScalerHome(mornel::ProviderContainer& root, QWidget* paren
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   row->addWidget(panel_);
-  row->addWidget(new Divider(root, Qt::Vertical, body));
+  auto* divider = new Divider(root, Qt::Vertical, body);
+  divider->setObjectName(QStringLiteral("panelDivider"));
+  row->addWidget(divider);
   row->addWidget(results_, 1);
   shell_->setBody(body);
 
@@ -83,8 +84,7 @@ void PhotoScalerHome::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
   // The same walk as the command line's -r: readable extensions, sorted, links to folders not
   // followed, our own earlier outputs passed over.
-  const FolderWalk walk = expandPaths(dropped);
-  if (!walk.images.empty()) panel_->addPaths(walk.images);
+  panel_->addDropped(std::move(dropped));
 }
 
 void PhotoScalerHome::resizeEvent(QResizeEvent* event) {

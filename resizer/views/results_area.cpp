@@ -1,15 +1,21 @@
 #include "results_area.h"
 
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QPainter>
+#include <QShortcut>
 #include <QStackedLayout>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/url_opener_provider.h"
 #include "di/resizer_provider.h"
 #include "icons.h"
 #include "logic/output_file.h"
@@ -56,7 +62,31 @@ QFont styledFont(const QFont& base, mornel::TextStyle style) {
 }
 
 constexpr int kIconSize = 24;
+constexpr std::size_t kMostRemovedRuns = 8;
 constexpr int kPadding = 16;
+
+// Where a row's two lines go, and in which fonts.
+struct RowLines {
+  QFont titleFont;
+  QFont subtitleFont;
+  QRect title;
+  QRect subtitle;
+};
+
+RowLines rowLines(const QStyleOptionViewItem& option) {
+  const QRect row = option.rect;
+  const int textLeft = row.left() + kPadding + kIconSize + kPadding;
+  const int textWidth = std::max(0, row.right() - kPadding - textLeft);
+  RowLines lines{styledFont(option.font, mornel::TextStyle::bodyMedium),
+                 styledFont(option.font, mornel::TextStyle::bodySmall), {}, {}};
+  const int titleHeight = QFontMetrics(lines.titleFont).height();
+  const int subtitleHeight = QFontMetrics(lines.subtitleFont).height();
+  const int gap = 2;
+  const int top = row.top() + (row.height() - titleHeight - gap - subtitleHeight) / 2;
+  lines.title = QRect(textLeft, top, textWidth, titleHeight);
+  lines.subtitle = QRect(textLeft, top + titleHeight + gap, textWidth, subtitleHeight);
+  return lines;
+}
 
 }  // namespace
 
@@ -84,8 +114,36 @@ void ResultsModel::setFiles(const FileList& next) {
   }
   const auto& old = files_.paths();
   const auto& now = next.paths();
-  // The list only grows at its end or is cleared; anything else is replaced row by row all the same.
+  // The list grows at its end, loses some rows or is cleared; anything else is replaced row by row
+  // all the same. Removing only the rows that went keeps the scroll position and the selection;
+  // each run of them costs a copy of the list, so rows scattered all over are replaced instead.
   const bool grew = now.size() > old.size() && std::equal(old.begin(), old.end(), now.begin());
+  if (!grew && !now.empty() && now.size() < old.size()) {
+    std::vector<std::pair<int, int>> gone;  // first and last row of each run of removed rows
+    std::size_t kept = 0;
+    for (std::size_t row = 0; row < old.size(); ++row) {
+      if (kept < now.size() && old[row] == now[kept]) {
+        ++kept;
+      } else if (!gone.empty() && gone.back().second + 1 == static_cast<int>(row)) {
+        ++gone.back().second;
+      } else {
+        gone.emplace_back(static_cast<int>(row), static_cast<int>(row));
+      }
+    }
+    if (kept == now.size() && gone.size() <= kMostRemovedRuns) {
+      // From the end, so the rows still to go keep their numbers; the model holds the old list
+      // minus what is gone so far while each removal is announced.
+      std::vector<std::string> shown = old;
+      for (auto run = gone.rbegin(); run != gone.rend(); ++run) {
+        beginRemoveRows({}, run->first, run->second);
+        shown.erase(shown.begin() + run->first, shown.begin() + run->second + 1);
+        files_ = FileList(shown);
+        endRemoveRows();
+      }
+      files_ = next;
+      return;
+    }
+  }
   if (!grew && !old.empty()) {
     beginRemoveRows({}, 0, static_cast<int>(old.size()) - 1);
     files_ = FileList{};
@@ -101,7 +159,8 @@ void ResultsModel::setFiles(const FileList& next) {
 
 void ResultsModel::changeAllRows() {
   if (files_.empty()) return;
-  emit dataChanged(index(0), index(rowCount() - 1), {lookRole, outputFolderRole, Qt::AccessibleTextRole});
+  emit dataChanged(index(0), index(rowCount() - 1),
+                   {lookRole, outputFolderRole, shownFileRole, failureRole, Qt::AccessibleTextRole});
 }
 
 int ResultsModel::rowCount(const QModelIndex& parent) const {
@@ -134,6 +193,15 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
       const ResizeOutcome* outcome = outcomes_.find(path);
       if (outcome == nullptr || !outcome->resized() || !outcome->outputPath) return QString();
       return qs(utf8FromPath(pathFromUtf8(*outcome->outputPath).parent_path()));
+    }
+    case shownFileRole: {
+      const ResizeOutcome* outcome = outcomes_.find(path);
+      return qs(outcome != nullptr && outcome->resized() && outcome->outputPath ? *outcome->outputPath : path);
+    }
+    case failureRole: {
+      const ResizeOutcome* outcome = outcomes_.find(path);
+      const auto message = outcome != nullptr ? failureMessage(*outcome) : std::nullopt;
+      return message ? qs(*message) : QString();
     }
     default:
       return {};
@@ -178,25 +246,29 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   const QRect iconBox(row.left() + kPadding, row.top() + (row.height() - kIconSize) / 2, kIconSize, kIconSize);
   painter->drawPixmap(iconBox, iconPixmap(look.icon, painter->device()->devicePixelRatioF()));
 
-  const int textLeft = iconBox.right() + 1 + kPadding;
-  const int textWidth = std::max(0, row.right() - kPadding - textLeft);
-  const QFont titleFont = styledFont(option.font, mornel::TextStyle::bodyMedium);
-  const QFont subtitleFont = styledFont(option.font, mornel::TextStyle::bodySmall);
-  const QFontMetrics titleMetrics(titleFont);
-  const QFontMetrics subtitleMetrics(subtitleFont);
-  const int gap = 2;
-  const int textHeight = titleMetrics.height() + gap + subtitleMetrics.height();
-  const int top = row.top() + (row.height() - textHeight) / 2;
-
-  painter->setFont(titleFont);
+  const RowLines lines = rowLines(option);
+  painter->setFont(lines.titleFont);
   painter->setPen(qColor(scheme_.onSurface));
-  painter->drawText(QRect(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
-  painter->setFont(subtitleFont);
+  painter->drawText(lines.title, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(lines.titleFont)
+                        .elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, lines.title.width()));
+  painter->setFont(lines.subtitleFont);
   painter->setPen(toneColor(scheme_, look.tone));
-  painter->drawText(QRect(textLeft, top + titleMetrics.height() + gap, textWidth, subtitleMetrics.height()),
-                    Qt::AlignLeft | Qt::AlignVCenter, subtitleMetrics.elidedText(look.subtitle, Qt::ElideRight, textWidth));
+  painter->drawText(lines.subtitle, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(lines.subtitleFont).elidedText(look.subtitle, Qt::ElideRight, lines.subtitle.width()));
   painter->restore();
+}
+
+bool ResultRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) {
+  if (event->type() == QEvent::ToolTip && index.isValid()) {
+    const QString failure = index.data(ResultsModel::failureRole).toString();
+    if (!failure.isEmpty() && rowLines(option).subtitle.contains(event->pos())) {
+      QToolTip::showText(event->globalPos(), failure, view, option.rect);
+      return true;
+    }
+  }
+  return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 ResultsArea::ResultsArea(mornel::ProviderContainer& root, QWidget* parent)
@@ -232,12 +304,17 @@ ResultsArea::ResultsArea(mornel::ProviderContainer& root, QWidget* parent)
   list_->setUniformItemSizes(true);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->setMouseTracking(true);
   list_->setFrameShape(QFrame::NoFrame);
   // The rows run edge to edge under the divider, not in the outlined box the frame gives lists.
   list_->setStyleSheet(QStringLiteral("QListView { border: none; border-radius: 0px; padding: 0px; }"));
   connect(list_, &QListView::activated, this, &ResultsArea::openOutputFolder);
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(list_, &QListView::customContextMenuRequested, this, &ResultsArea::showRowMenu);
+  auto* remove = new QShortcut(QKeySequence::Delete, list_);
+  remove->setContext(Qt::WidgetShortcut);
+  connect(remove, &QShortcut::activated, this, &ResultsArea::removeSelected);
 
   auto* headingRow = new QHBoxLayout;
   headingRow->setContentsMargins(20, 14, 20, 6);
@@ -287,7 +364,44 @@ void ResultsArea::openOutputFolder(const QModelIndex& index) {
   const QString folder = index.data(ResultsModel::outputFolderRole).toString();
   if (folder.isEmpty()) return;
   // The system's handler for a folder's file URL is its file manager.
-  root_.read(mornel::urlOpenerProvider)(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded).toStdString());
+  QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void ResultsArea::showRowMenu(QPoint at) {
+  const QModelIndex index = list_->indexAt(at);
+  if (!index.isValid()) return;
+  // The menu is for the row under the pointer, and for the rows selected with it.
+  if (!list_->selectionModel()->isSelected(index))
+    list_->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+  list_->setCurrentIndex(index);
+  const QString file = index.data(ResultsModel::shownFileRole).toString();
+  const AppStrings& strings = *root_.read(appStringsProvider);
+
+  auto* menu = new QMenu(list_);
+  menu->setObjectName(QStringLiteral("rowMenu"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const auto add = [&](AppText key, const char* name, auto act) {
+    QAction* action = menu->addAction(qs(strings.text(key)));
+    action->setObjectName(QLatin1String(name));
+    connect(action, &QAction::triggered, this, act);
+    return action;
+  };
+  add(AppText::openFile, "openFile", [file] { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); });
+  add(AppText::showInFolder, "showInFolder", [file] {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(qs(utf8FromPath(pathFromUtf8(file.toStdString()).parent_path()))));
+  });
+  add(AppText::copyPath, "copyPath", [file] { QGuiApplication::clipboard()->setText(file); });
+  menu->addSeparator();
+  add(AppText::removeFromList, "removeFromList", &ResultsArea::removeSelected)
+      ->setEnabled(root_.read(resizerProvider).phase != ResizerPhase::busy);
+  menu->popup(list_->viewport()->mapToGlobal(at));
+}
+
+void ResultsArea::removeSelected() {
+  std::vector<std::size_t> rows;
+  for (const QModelIndex& index : list_->selectionModel()->selectedRows())
+    rows.push_back(static_cast<std::size_t>(index.row()));
+  root_.notifier(resizerProvider).removeFiles(rows);
 }
 
 }  // namespace photo_scaler

@@ -46,6 +46,8 @@ class ResultsModel final : public QAbstractListModel {
   enum Role {
     lookRole = Qt::UserRole + 1,  // RowLook
     outputFolderRole,             // QString: the folder of a resized file's output, else empty
+    shownFileRole,                // QString: what the row's actions act on, its output once resized
+    failureRole,                  // QString: the engine's message for a failed file, else empty
   };
 
   ResultsModel(const AppStrings& strings, QObject* parent);
@@ -79,6 +81,9 @@ class ResultRowDelegate final : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // Over the second line of a failed row, the engine's reason; elsewhere the full path.
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
 
  private:
   const QPixmap& iconPixmap(RowIcon icon, qreal devicePixelRatio) const;
@@ -90,9 +95,12 @@ class ResultRowDelegate final : public QStyledItemDelegate {
 
 // The right side of the home screen: a welcome while the list is empty, else the heading with the
 // count (and, while a run is busy, the progress bar and how many files are done) over the rows.
-// Double-clicking (or Enter on) a resized row opens the folder of its output.
+// Double-clicking (or Enter on) a resized row opens the folder of its output. A row's menu opens
+// its file (the output once resized), shows it in its folder, copies its path or removes the
+// selected rows, as the Delete key does; removing is closed while a run is busy.
 //
-// Object names: idleState, imagesLine, progressCount, busyBar, resultsList.
+// Object names: idleState, imagesLine, progressCount, busyBar, resultsList, rowMenu and its
+// actions by their texts' keys (openFile, showInFolder, copyPath, removeFromList).
 class ResultsArea final : public QWidget {
   Q_OBJECT
 
@@ -104,6 +112,8 @@ class ResultsArea final : public QWidget {
  private:
   void refresh();
   void openOutputFolder(const QModelIndex& index);
+  void showRowMenu(QPoint at);
+  void removeSelected();
 
   mornel::ProviderContainer& root_;
   QStackedLayout* pages_;

@@ -39,6 +39,8 @@ void Divider::paintEvent(QPaintEvent*) {
 BusyBar::BusyBar(mornel::ProviderContainer& root, QWidget* parent)
     : QWidget(parent), scheme_(root.read(mornel::colorSchemeProvider)), sweep_(new QVariantAnimation(this)) {
   setFixedHeight(3);
+  // It paints every pixel of itself at every frame of the sweep: nothing behind it needs painting.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   sweep_->setStartValue(0.0);
   sweep_->setEndValue(1.0);
   sweep_->setDuration(kSweepMilliseconds);

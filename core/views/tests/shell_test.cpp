@@ -176,6 +176,17 @@ TEST_F(ShellTest, MenuEntriesAreFortyEightPixelsHigh) {
   overflow->hide();
 }
 
+TEST_F(ShellTest, MenusStayOnTheScreenAndScrollWhenTallerThanIt) {
+  start();
+  QMenu* menu = languageMenu();
+  EXPECT_TRUE(menu->style()->styleHint(QStyle::SH_Menu_Scrollable, nullptr, menu));
+  // From the header's right end, the menu is moved in rather than cut off.
+  menu->popup(find<QToolButton>("overflowButton")->mapToGlobal(QPoint(40, 40)));
+  const QRect screen = menu->screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(menu->geometry())) << menu->geometry().x() << "," << menu->geometry().y();
+  menu->hide();
+}
+
 TEST_F(ShellTest, LanguageSwitchChangesTheFrameTheFooterLinkAndQtsOwnTexts) {
   start();
   EXPECT_EQ(footerText(), "Mornel \u2014 utilities for your PC \u00B7 Feedback on mornel.example");

@@ -17,6 +17,10 @@ enum class AppText {
   filesHeader,
   addFiles,
   clearList,
+  openFile,        // a row's menu: its output once resized, else the listed file
+  showInFolder,
+  copyPath,
+  removeFromList,  // also the Delete key on the selected rows
   emptyFiles,
   modeWidth,
   modeHeight,
@@ -43,7 +47,7 @@ enum class AppText {
   failedNote,    // n = files that failed in the run
   imagesLine,    // n = files in the list
 };
-inline constexpr std::size_t kAppTextCount = 28;
+inline constexpr std::size_t kAppTextCount = 32;
 inline constexpr AppText kFirstCountText = AppText::resizeButton;
 
 // How a text chooses among its forms for a count; "{n}" in a form stands for the count.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <thread>
 #include <unordered_set>
 
 #include "app/app_providers.h"
 #include "app/ui_executor_provider.h"
 #include "di/resizer_provider.h"
+#include "logic/folder_walk.h"
 #include "logic/option_limits.h"
 #include "platform/path_identity.h"
 #include "services/settings.h"
@@ -88,6 +90,7 @@ ResizerController::~ResizerController() {
   *alive_ = false;
   stop_.request_stop();
   if (running_.valid()) running_.wait();
+  if (walking_.valid()) walking_.wait();
 }
 
 ResizerState ResizerController::build() {
@@ -150,6 +153,70 @@ AddedFiles ResizerController::addFiles(const std::vector<std::string>& paths) {
   setState(state().copyWith({.files = FileList(std::move(files))}));
   _saveFiles(index_->stored.text());
   return result;
+}
+
+mornel::Future<AddedFiles> ResizerController::addDropped(std::vector<std::string> paths) {
+  requireOwnerThread("addDropped");
+  drops_.push_back(Drop{std::move(paths), {}});
+  auto added = drops_.back().added.future();
+  if (drops_.size() == 1) startWalk();
+  return added;
+}
+
+void ResizerController::startWalk() {
+  mornel::Promise<std::vector<std::string>> walked;
+  walking_ = walked.future();
+  // The walk touches nothing of ours: it gets its own copy of the paths.
+  std::thread([paths = drops_.front().paths, walked = std::move(walked)]() mutable {
+    try {
+      walked.setValue(expandPaths(paths).images);
+    } catch (...) {
+      walked.setError(std::current_exception());
+    }
+  }).detach();
+  walking_.onComplete(*ref().read(mornel::uiExecutorProvider), [this, alive = alive_](const auto& walk) {
+    if (!*alive) return;
+    Drop drop = std::move(drops_.front());
+    drops_.pop_front();
+    if (const auto error = walk.error()) {
+      drop.added.setError(error);
+    } else {
+      drop.added.setValue(addFiles(walk.get()));
+    }
+    if (drops_.empty()) {
+      walking_ = {};
+    } else {
+      startWalk();
+    }
+  });
+}
+
+std::size_t ResizerController::removeFiles(const std::vector<std::size_t>& positions) {
+  requireOwnerThread("removeFiles");
+  const FileList& listed = state().files;
+  if (state().phase == ResizerPhase::busy) return 0;
+  std::vector<bool> removed(listed.size(), false);
+  for (const std::size_t position : positions)
+    if (position < listed.size()) removed[position] = true;
+  std::vector<std::string> kept;
+  std::unordered_set<std::string> gone;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    if (removed[i]) {
+      gone.insert(listed[i]);
+    } else {
+      kept.push_back(listed[i]);
+    }
+  }
+  if (gone.empty()) return 0;
+  std::vector<ResizeOutcome> outcomes;
+  for (const auto& outcome : state().outcomes.inOrder())
+    if (!gone.contains(outcome.path)) outcomes.push_back(outcome);
+  const std::size_t count = listed.size() - kept.size();
+  FileList files(std::move(kept));
+  index_ = std::make_unique<ListIndex>(files);
+  setState(state().copyWith({.files = std::move(files), .outcomes = OutcomeMap(std::move(outcomes))}));
+  _saveFiles(index_->stored.text());
+  return count;
 }
 
 void ResizerController::clearFiles() {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -39,6 +40,13 @@ class ResizerController : public mornel::Notifier<ResizerState> {
   // Appends the paths not yet listed; names the file system treats as one file count once. Once the
   // list is full, the remaining new paths are refused; a full list still loads at the next start.
   AddedFiles addFiles(const std::vector<std::string>& paths);
+  // Dropped paths in their order, each folder replaced by its walk (folder_walk.h), which runs on a
+  // thread of its own; the list takes them when the walk ends. Paths given during a walk wait for
+  // it, so drops are added in the order they came. Completes with what addFiles did.
+  mornel::Future<AddedFiles> addDropped(std::vector<std::string> paths);
+  // Takes the files at these positions of the list out of it, with their outcomes; positions past
+  // its end are passed over. Nothing while a run is busy, as clearFiles. Returns how many went.
+  std::size_t removeFiles(const std::vector<std::size_t>& positions);
   void clearFiles();
 
   // Each limits its value, publishes it and completes when the setting is written.
@@ -59,6 +67,7 @@ class ResizerController : public mornel::Notifier<ResizerState> {
   // Limits the value to its range, publishes it and stores it under its key.
   mornel::Completion setNumber(const NumberField& number, std::int64_t value);
   void showProgress(std::size_t finished);
+  void startWalk();
   void finishRun(const FileList& files, const mornel::Future<std::vector<ResizeOutcome>>& run,
                  mornel::Promise<RunCounts>& counts);
 
@@ -66,6 +75,12 @@ class ResizerController : public mornel::Notifier<ResizerState> {
   std::unique_ptr<ListIndex> index_;
   std::stop_source stop_;
   mornel::Future<std::vector<ResizeOutcome>> running_;
+  struct Drop {
+    std::vector<std::string> paths;
+    mornel::Promise<AddedFiles> added;
+  };
+  std::deque<Drop> drops_;  // the front one is being walked
+  mornel::Future<std::vector<std::string>> walking_;
   // Continuations posted to the UI thread check this before touching a controller that is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -85,5 +85,23 @@ TEST_F(HomeScreenshotTest, Busy) {
   }
 }
 
+// The smallest window, in the languages with the longest and the widest texts.
+TEST_F(HomeScreenshotTest, SmallestWindow) {
+  constexpr Look kSmallLooks[] = {
+      {mornel::MornelLocale::en, mornel::ThemeMode::light, "en-light"},
+      {mornel::MornelLocale::de, mornel::ThemeMode::dark, "de-dark"},
+      {mornel::MornelLocale::ru, mornel::ThemeMode::light, "ru-light"},
+      {mornel::MornelLocale::ja, mornel::ThemeMode::dark, "ja-dark"},
+  };
+  for (const Look& look : kSmallLooks) {
+    startHome(R"({"resize.mode": "fit", "resize.width": 1280, "resize.height": 1280})");
+    wear(look);
+    window().resize(680, 480);
+    save("small-empty", look);
+    home()->panel()->addPaths(photos());
+    save("small-listed", look);
+  }
+}
+
 }  // namespace
 }  // namespace photo_scaler::views_testing

@@ -1,9 +1,12 @@
 // The home screen driven as a person would, over the real controller, settings and batch.
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QDesktopServices>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -11,6 +14,7 @@
 #include <QSlider>
 #include <QStyleOptionSlider>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
@@ -32,6 +36,21 @@ namespace {
 using namespace std::chrono_literals;
 
 QString text(std::string_view utf8) { return qs(utf8); }
+
+int nearest(const QImage& image, const QRect& area, const QColor& color);
+
+// Catches the file URLs the screen hands to the desktop while it lives.
+class OpenedFiles final : public QObject {
+  Q_OBJECT
+
+ public:
+  OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+  ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+  QStringList paths;
+
+ public slots:
+  void open(const QUrl& url) { paths << QDir::toNativeSeparators(url.toLocalFile()); }
+};
 
 class ControlPanelTest : public HomeTest {};
 
@@ -193,6 +212,33 @@ TEST_F(ControlPanelTest, KeysMoveTheSliderOneStopAtATime) {
   EXPECT_EQ(find<QLabel>("qualityLine")->text(), "JPG quality: <span style=\"font-weight:600\">100</span>");
 }
 
+TEST_F(ControlPanelTest, APressOnTheGrooveMovesTheSliderThere) {
+  startHome();
+  auto* slider = find<QSlider>("qualitySlider");
+  ASSERT_EQ(slider->value(), 90);
+  // Far left of the groove: a page step would only have gone from 90 to 85.
+  QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(2, slider->height() / 2));
+  EXPECT_LT(state().options.jpgQuality, 45);
+  QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, slider->height() / 2));
+  EXPECT_NEAR(static_cast<double>(state().options.jpgQuality), 70.0, 2.0);
+}
+
+TEST_F(ControlPanelTest, APressOnTheFitExplanationChoosesFit) {
+  startHome();
+  QTest::mouseClick(find<QLabel>("fitSub"), Qt::LeftButton);
+  EXPECT_TRUE(find<QRadioButton>("modeFit")->isChecked());
+  EXPECT_EQ(state().options.mode, ResizeMode::fit);
+  EXPECT_NE(home()->findChild<QLineEdit*>("fitWidth"), nullptr);
+}
+
+TEST_F(ControlPanelTest, TheInfoBoxIsOutlinedInTheOutlineVariantRole) {
+  startHome();
+  auto* box = find<QWidget>("infoBox");
+  const QImage painted = box->grab().toImage();
+  const QColor expected = mornel::qColor(root().read(mornel::colorSchemeProvider).outlineVariant);
+  EXPECT_LT(nearest(painted, QRect(box->width() / 2, 0, 1, 1), expected), 6);
+}
+
 TEST_F(ControlPanelTest, AStoredQualityOutsideTheRangeIsShownClampedAndNotWrittenBack) {
   for (const auto& [stored, shown] : {std::pair{120, 100}, std::pair{20, 40}}) {
     const std::string settings = "{\"resize.quality\": " + std::to_string(stored) + "}";
@@ -297,6 +343,7 @@ TEST_F(ResultsTest, ARunShowsEachFilesOutcomeAndTheNoteCountsTheFailures) {
 }
 
 TEST_F(ResultsTest, DoubleClickingAResizedRowOpensTheFolderOfItsOutput) {
+  OpenedFiles opened;
   startHome(R"({"resize.width": 50})");
   const std::string resized = writeImage("sub folder/photo.png", 100, 80);
   const std::string missing = (images() / "none.png").string();
@@ -311,9 +358,117 @@ TEST_F(ResultsTest, DoubleClickingAResizedRowOpensTheFolderOfItsOutput) {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
   }
-  const auto folder = QUrl::fromLocalFile(qs((images() / "sub folder").string())).toString(QUrl::FullyEncoded);
-  EXPECT_EQ(openedUrls(), std::vector<std::string>{folder.toStdString()});
-  EXPECT_NE(folder.indexOf("sub%20folder"), -1);
+  EXPECT_EQ(opened.paths, QStringList{qs((images() / "sub folder").string())});
+}
+
+// Opens the menu of the row as a right click does, and gives it once it shows.
+QMenu* rowMenu(QListView& list, int row) {
+  const QPoint at = list.visualRect(list.model()->index(row, 0)).center();
+  emit list.customContextMenuRequested(at);
+  // The newest: a closed one goes only once the loop turns.
+  const auto menus = list.findChildren<QMenu*>(QStringLiteral("rowMenu"));
+  return menus.isEmpty() ? nullptr : menus.last();
+}
+
+QAction* menuAction(QMenu& menu, const char* name) {
+  for (QAction* action : menu.actions())
+    if (action->objectName() == QLatin1String(name)) return action;
+  ADD_FAILURE() << "no action " << name;
+  return nullptr;
+}
+
+TEST_F(ResultsTest, ARowsMenuOpensShowsAndCopiesItsFileTheOutputOnceResized) {
+  OpenedFiles opened;
+  startHome(R"({"resize.width": 50})");
+  const std::string resized = writeImage("photo.png", 100, 80);
+  const std::string waiting = writeImage("later/other.jpg", 10, 10);
+  home()->panel()->addPaths({resized});
+  home()->panel()->runResize();
+  ASSERT_TRUE(waitUntil([&] { return state().phase == ResizerPhase::idle; }));
+  home()->panel()->addPaths({waiting});
+  const std::string output = *state().outcomes.find(resized)->outputPath;
+  auto* list = find<QListView>("resultsList");
+
+  const struct {
+    int row;
+    std::string file;
+  } rows[] = {{0, output}, {1, waiting}};
+  for (const auto& row : rows) {
+    QMenu* menu = rowMenu(*list, row.row);
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (QAction* action : menu->actions())
+      if (!action->isSeparator()) texts << action->text();
+    EXPECT_EQ(texts, (QStringList{"Open", "Show in folder", "Copy path", "Remove from list"}));
+    menuAction(*menu, "openFile")->trigger();
+    menuAction(*menu, "showInFolder")->trigger();
+    menuAction(*menu, "copyPath")->trigger();
+    menu->close();
+    EXPECT_EQ(opened.paths, (QStringList{qs(row.file), qs(fs::path(row.file).parent_path().string())}));
+    EXPECT_EQ(QApplication::clipboard()->text(), qs(row.file));
+    opened.paths.clear();
+  }
+  EXPECT_TRUE(openedUrls().empty()) << "files are no links for the browser";
+}
+
+TEST_F(ResultsTest, DeleteAndTheMenuRemoveTheSelectedRowsExceptWhileBusy) {
+  HeldRun run;
+  startHome(nullptr, &run);
+  std::vector<std::string> paths;
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}) paths.push_back("/photos/" + std::string(name));
+  home()->panel()->addPaths(paths);
+  auto* list = find<QListView>("resultsList");
+  const auto select = [&](std::initializer_list<int> rows) {
+    list->clearSelection();
+    for (int row : rows) list->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::Select);
+  };
+
+  select({1, 3});
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(state().files.paths(), (std::vector<std::string>{paths[0], paths[2], paths[4]}));
+  EXPECT_EQ(list->model()->rowCount(), 3);
+  EXPECT_EQ(list->model()->index(1, 0).data().toString(), "c.jpg");
+  EXPECT_EQ(storedString("resize.files"), R"(["/photos/a.jpg","/photos/c.jpg","/photos/e.jpg"])");
+
+  // The menu of a row outside the selection is that row's alone.
+  select({0});
+  menuAction(*rowMenu(*list, 2), "removeFromList")->trigger();
+  EXPECT_EQ(state().files.paths(), (std::vector<std::string>{paths[0], paths[2]}));
+
+  home()->panel()->runResize();
+  ASSERT_TRUE(run.started());
+  QMenu* menu = rowMenu(*list, 0);
+  EXPECT_FALSE(menuAction(*menu, "removeFromList")->isEnabled());
+  menu->close();
+  select({0, 1});
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(state().files.size(), 2u);
+  run.complete({});
+}
+
+TEST_F(ResultsTest, TheSecondLineOfAFailedRowTellsTheEnginesReason) {
+  HeldRun run;
+  startHome(nullptr, &run);
+  home()->panel()->addPaths({"/photos/broken.jpg", "/photos/gone.jpg"});
+  home()->panel()->runResize();
+  run.complete({ResizeOutcome{.path = "/photos/broken.jpg", .kind = OutcomeKind::failed, .message = "bad Huffman table"},
+                ResizeOutcome{.path = "/photos/gone.jpg", .kind = OutcomeKind::missing}});
+  ASSERT_TRUE(waitUntil([&] { return state().phase == ResizerPhase::idle; }));
+  auto* list = find<QListView>("resultsList");
+  const auto tipAt = [&](int row, int line) {
+    QToolTip::hideText();
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    // The title stands above the middle of the row, the second line below it.
+    const QPoint at(rect.left() + 80, rect.center().y() + (line == 0 ? -8 : 8));
+    QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(tipAt(0, 1), "bad Huffman table");
+  EXPECT_EQ(tipAt(0, 0), "/photos/broken.jpg");
+  EXPECT_EQ(tipAt(1, 1), "/photos/gone.jpg") << "a missing file has no reason beyond its line";
+  EXPECT_EQ(rowsOf(*list)[0].look.subtitle, "failed");
 }
 
 TEST_F(ResultsTest, ABusyRunDisablesExactlyFourControlsAndCountsFinishedFiles) {
@@ -474,6 +629,7 @@ TEST_F(ResultsTest, ADroppedFolderAddsItsImagesAsTheFolderWalkFindsThem) {
   const std::string single = writeImage("single.jpg", 8, 8);
 
   ASSERT_TRUE(dropOnto(*home(), {images() / "drop", single}));
+  ASSERT_TRUE(waitUntil([&] { return state().files.size() == 3; }));
   EXPECT_EQ(std::vector<std::string>(state().files.begin(), state().files.end()),
             (std::vector<std::string>{a, b, single}));
 
@@ -486,6 +642,21 @@ TEST_F(ResultsTest, ADroppedFolderAddsItsImagesAsTheFolderWalkFindsThem) {
   EXPECT_FALSE(dropOnto(*home(), {images() / "drop"}));
   EXPECT_EQ(state().files.size(), 1u);
   run.complete({});
+}
+
+TEST_F(ResultsTest, ADropDuringAWalkWaitsForItAndAFullListSaysSo) {
+  startHome();
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i + 1 < kMaxListedFiles; ++i) paths.push_back("/photos/" + std::to_string(i) + ".jpg");
+  home()->panel()->addPaths(paths);
+  const std::string a = writeImage("first/a.jpg", 8, 8);
+  writeImage("second/b.jpg", 8, 8);
+  ASSERT_TRUE(dropOnto(*home(), {images() / "first"}));
+  ASSERT_TRUE(dropOnto(*home(), {images() / "second"}));
+  auto* note = find<TransientNote>("note");
+  ASSERT_TRUE(waitUntil([&] { return note->isVisible(); }));
+  EXPECT_EQ(note->text(), "The list is full \u2014 the other images were not added");
+  EXPECT_EQ(state().files.paths().back(), a);
 }
 
 TEST_F(ResultsTest, AFullListTakesNoMoreAndSaysSo) {
@@ -504,31 +675,23 @@ TEST_F(ResultsTest, AFullListTakesNoMoreAndSaysSo) {
   EXPECT_FALSE(note->isVisible());
 }
 
-TEST_F(ResultsTest, StateChangesKeepTheScrollPositionAndTenThousandRowsScrollSmoothly) {
+TEST_F(ResultsTest, StateChangesKeepTheScrollPositionAndTenThousandRowsPaint) {
   HeldRun run;
   startHome(nullptr, &run);
   window().resize(1100, 760);
   std::vector<std::string> paths;
   for (int i = 0; i < 10000; ++i) paths.push_back("/photos/holiday/IMG_" + std::to_string(10000 + i) + ".JPG");
-  auto added = std::chrono::steady_clock::now();
   home()->panel()->addPaths(paths);
-  const auto addMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - added).count();
   auto* list = find<QListView>("resultsList");
   QScrollBar* bar = list->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 0);
 
-  // Scrolling from top to bottom in wheel-sized steps, each step painted.
-  const auto scrolled = std::chrono::steady_clock::now();
-  int frames = 0;
-  for (int value = 0; value <= bar->maximum(); value += 120, ++frames) {
+  // Scrolling from top to bottom in wheel-sized steps, each step painted (its speed is the window
+  // benchmark's to judge).
+  for (int value = 0; value <= bar->maximum(); value += 120) {
     bar->setValue(value);
     list->viewport()->repaint();
   }
-  const double perFrame =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - scrolled).count() / frames;
-  std::printf("[ figures ] adding 10 000 files: %.1f ms; %d scroll steps painted at %.2f ms each\n", addMs, frames,
-              perFrame);
-  EXPECT_LT(perFrame, 16.0);
 
   bar->setValue(bar->maximum() / 2);
   const int middle = bar->value();
@@ -588,3 +751,5 @@ TEST_F(ResultsTest, ClosingDuringARunFinishesTheFileInHandAndLeavesNothingPartia
 
 }  // namespace
 }  // namespace photo_scaler::views_testing
+
+#include "home_test.moc"
