@@ -102,7 +102,8 @@ InstanceClaim claimInstance(const std::string& id, const std::string& settingsFo
   QLocalSocket socket;
   socket.connectToServer(name);
   if (socket.waitForConnected(kConnectWaitMs)) {
-    return {.outcome = handOver(socket, paths) ? InstanceClaim::Outcome::handedOver : InstanceClaim::Outcome::noAnswer};
+    return {.outcome = handOver(socket, paths) ? InstanceClaim::Outcome::handedOver : InstanceClaim::Outcome::noAnswer,
+            .server = nullptr};
   }
   // Without the lock another start may be listening by now: this one runs without a server.
   if (!locked) return {};
@@ -113,7 +114,7 @@ InstanceClaim claimInstance(const std::string& id, const std::string& settingsFo
     QLocalServer::removeServer(name);
     if (!server->listen(name)) return {};
   }
-  return {.server = std::make_unique<InstanceServer>(std::move(server))};
+  return {.outcome = InstanceClaim::Outcome::first, .server = std::make_unique<InstanceServer>(std::move(server))};
 }
 
 void bringToFront(QWidget& window) {

@@ -1,10 +1,8 @@
 #include "system_appearance_posix.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <chrono>
-#include <future>
-#include <thread>
 
 namespace mornel {
 namespace {
@@ -14,8 +12,6 @@ const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kPortalSettings = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kAppearance = QStringLiteral("org.freedesktop.appearance");
 const QString kColorScheme = QStringLiteral("color-scheme");
-constexpr std::chrono::milliseconds kConnectWait{500};
-constexpr int kReadWaitMs = 1000;
 
 // 1 is "prefer dark"; 0 (no preference) and 2 (prefer light) are light.
 Brightness fromPortalValue(const QVariant& value) {
@@ -45,24 +41,17 @@ class PortalListener final : public QObject {
 
 }  // namespace
 
-DesktopAppearance portalAppearance(std::function<QDBusConnection()> connect) {
-  return [connect = std::move(connect)](QObject& owner, std::function<void(Brightness)> onChange) {
-    // Connecting waits for the bus (its hello alone may take 25 s when the bus is stalled), so it is
-    // done on a thread of its own, which the start waits for only briefly; a bus that is not there by
-    // then is taken for absent for this run. The thread holds nothing of ours.
-    auto connected = std::make_shared<std::promise<QDBusConnection>>();
-    auto connection = connected->get_future();
-    std::thread([connect, connected] { connected->set_value(connect()); }).detach();
-    if (connection.wait_for(kConnectWait) != std::future_status::ready) return false;
-    QDBusConnection bus = connection.get();
-    if (!bus.isConnected()) return false;
+DesktopAppearance portalAppearance(QDBusConnection bus) {
+  return [bus](QObject& owner, std::function<void(Brightness)> onChange) mutable {
+    if (!bus.isConnected() || bus.interface() == nullptr ||
+        !bus.interface()->isServiceRegistered(kPortalService).value()) {
+      return false;
+    }
     auto read =
         QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("Read"));
     read << kAppearance << kColorScheme;
-    // Not started for us: without a portal running the bus answers at once with an error. A portal
-    // that does not know the setting answers with an error too; a hung one is not waited for long.
-    read.setAutoStartService(false);
-    const QDBusMessage reply = bus.call(read, QDBus::Block, kReadWaitMs);
+    // A portal that does not know the setting answers with an error; a hung one is not waited for long.
+    const QDBusMessage reply = bus.call(read, QDBus::Block, 1000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
     onChange(fromPortalValue(reply.arguments().front()));
     bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"),
@@ -72,9 +61,7 @@ DesktopAppearance portalAppearance(std::function<QDBusConnection()> connect) {
   };
 }
 
-DesktopAppearance systemDesktopAppearance() {
-  return portalAppearance([] { return QDBusConnection::sessionBus(); });
-}
+DesktopAppearance systemDesktopAppearance() { return portalAppearance(QDBusConnection::sessionBus()); }
 
 }  // namespace mornel
 

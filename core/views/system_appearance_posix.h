@@ -6,8 +6,7 @@
 
 namespace mornel {
 
-// The freedesktop portal's colour-scheme setting, read and followed on the bus `connect` returns;
-// `connect` runs on a thread of its own and may block.
-DesktopAppearance portalAppearance(std::function<QDBusConnection()> connect);
+// The freedesktop portal's colour-scheme setting, read and followed on `bus`.
+DesktopAppearance portalAppearance(QDBusConnection bus);
 
 }  // namespace mornel

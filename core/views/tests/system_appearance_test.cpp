@@ -170,8 +170,7 @@ class PortalTest : public ::testing::Test {
 
   const QString& address() const { return bus_.address(); }
   DesktopAppearance clientPortal() {
-    return portalAppearance(
-        [address = bus_.address()] { return QDBusConnection::connectToBus(address, QStringLiteral("client")); });
+    return portalAppearance(QDBusConnection::connectToBus(bus_.address(), QStringLiteral("client")));
   }
 
  private:

@@ -105,14 +105,19 @@ TEST(HostRunTest, ACloseHandledWhileTheWindowIsShownEndsTheRun) {
   testing_support::TempDir settings;
   qputenv("MORNEL_DATA_DIR", QByteArray::fromStdString(settings.path().string()));
   // Instead of idling for ever.
+  bool idled = false;
   QTimer stuck;
   stuck.setSingleShot(true);
-  QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  QObject::connect(&stuck, &QTimer::timeout, [&idled] {
+    idled = true;
+    QCoreApplication::quit();
+  });
   stuck.start(20000);
   qApp->installEventFilter(&closer);
   const int code = RunHost(*qApp, QStringLiteral(PHOTO_SCALER_HOST_DIR), {});
   qApp->removeEventFilter(&closer);
   qunsetenv("MORNEL_DATA_DIR");
+  EXPECT_FALSE(idled) << "the run went on after its window was closed";
   EXPECT_EQ(code, 0);
 }
 

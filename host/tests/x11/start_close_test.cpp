@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +45,7 @@ xcb_atom_t atom(xcb_connection_t* x, const char* name) {
   std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
       xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
       &std::free);
-  return reply ? reply->atom : XCB_ATOM_NONE;
+  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 std::string textProperty(xcb_connection_t* x, xcb_window_t window, xcb_atom_t property) {
@@ -62,15 +63,25 @@ bool mapped(xcb_connection_t* x, xcb_window_t window) {
   return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-// With no window manager the program's top-level windows are the root's children.
+pid_t windowProcess(xcb_connection_t* x, xcb_window_t window, xcb_atom_t netWmPid) {
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(x, xcb_get_property(x, 0, window, netWmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr), &std::free);
+  if (!reply || xcb_get_property_value_length(reply.get()) != 4) return 0;
+  return static_cast<pid_t>(*static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())));
+}
+
+// With no window manager the program's top-level windows are the root's children. Only the window
+// of the process started: a display shared with another program may show one of the same title.
 std::optional<xcb_window_t> shownWindowTitled(xcb_connection_t* x, xcb_window_t root, xcb_atom_t netWmName,
-                                              const std::string& title) {
+                                              xcb_atom_t netWmPid, pid_t pid, const std::string& title) {
   std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
       xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr), &std::free);
   if (!tree) return std::nullopt;
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
   for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-    if (textProperty(x, children[i], netWmName) == title && mapped(x, children[i])) return children[i];
+    if (textProperty(x, children[i], netWmName) == title && windowProcess(x, children[i], netWmPid) == pid &&
+        mapped(x, children[i]))
+      return children[i];
   }
   return std::nullopt;
 }
@@ -132,6 +143,7 @@ TEST(StartCloseTest, EveryStartShowsTheWindowAndEveryCloseEndsTheProcess) {
   xcb_connection_t* x = connection.raw;
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
   const xcb_atom_t netWmName = atom(x, "_NET_WM_NAME");
+  const xcb_atom_t netWmPid = atom(x, "_NET_WM_PID");
 
   std::vector<double> starts;
   std::vector<double> closes;
@@ -147,7 +159,7 @@ TEST(StartCloseTest, EveryStartShowsTheWindowAndEveryCloseEndsTheProcess) {
     std::optional<xcb_window_t> window;
     std::optional<int> early;
     while (!window && !early && Clock::now() - started < kStartLimit) {
-      window = shownWindowTitled(x, root, netWmName, kTitle);
+      window = shownWindowTitled(x, root, netWmName, netWmPid, pid, kTitle);
       if (!window) {
         early = waitForExit(pid, 0s);
         std::this_thread::sleep_for(5ms);
