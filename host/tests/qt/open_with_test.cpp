@@ -117,12 +117,14 @@ TEST_F(OpenWithTest, ASecondStartHandsItsPathsToTheOpenWindowAndEnds) {
   writeImage(photos_ / "first.png", 40, 30);
   writeImage(photos_ / "later.png", 40, 30);
   std::vector<int> secondCodes;
+  std::vector<bool> broughtToFront;
   std::vector<std::string> listedWhileOpen;
   QTimer::singleShot(0, [&] {
     QWidget* window = shownWindow();
     ASSERT_NE(window, nullptr);
     // Started from another folder, with a relative path: it goes over as an absolute one.
     for (const QStringList& arguments : {QStringList{QStringLiteral("later.png")}, QStringList{}}) {
+      window->setWindowState(Qt::WindowMinimized);
       QProcess second;
       second.setWorkingDirectory(QString::fromStdString(photos_.path().string()));
       second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -130,6 +132,7 @@ TEST_F(OpenWithTest, ASecondStartHandsItsPathsToTheOpenWindowAndEnds) {
       // The window answers from its event loop, which this one runs while it waits.
       EXPECT_TRUE(QTest::qWaitFor([&second] { return second.state() == QProcess::NotRunning; }, 30000));
       secondCodes.push_back(second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1);
+      broughtToFront.push_back(!(window->windowState() & Qt::WindowMinimized));
     }
     QTest::qWait(100);
     listedWhileOpen = storedList(settings_.path());
@@ -139,6 +142,8 @@ TEST_F(OpenWithTest, ASecondStartHandsItsPathsToTheOpenWindowAndEnds) {
   EXPECT_EQ(code, 0);
   // Both ended at once with 0, without a window of their own.
   EXPECT_EQ(secondCodes, (std::vector<int>{0, 0}));
+  // With paths or without, the open window comes to the front.
+  EXPECT_EQ(broughtToFront, (std::vector<bool>{true, true}));
   const std::vector<std::string> expected{(photos_ / "first.png").string(), (photos_ / "later.png").string()};
   EXPECT_EQ(listedWhileOpen, expected);
   EXPECT_EQ(storedList(settings_.path()), expected);
