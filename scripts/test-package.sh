@@ -29,6 +29,8 @@ expected=(
   usr/lib/photo-scaler/data/app.so
   usr/bin/photo_scaler_cli
   usr/share/applications/photo-scaler.desktop
+  usr/share/kio/servicemenus/photo-scaler.desktop
+  usr/share/nemo/actions/photo-scaler.nemo_action
   usr/share/icons/hicolor/scalable/apps/photo-scaler.svg
   usr/share/metainfo/example.mornel.PhotoScaler.metainfo.xml
   usr/share/man/man1/photo_scaler.1.gz
@@ -69,6 +71,29 @@ for common in LGPL-3 GPL-3 Apache-2.0; do
 done
 
 desktop-file-validate "$root/usr/share/applications/photo-scaler.desktop" || fail "desktop-file-validate"
+
+# "Open with" and the file managers' menus: the program for every format it reads (and the menus
+# for folders too), the selection handed over as paths, the menus' entry in every interface language.
+# Dolphin's service menu is no application entry, so desktop-file-validate does not apply to it.
+entry="$root/usr/share/applications/photo-scaler.desktop"
+grep -qx 'Exec=photo_scaler %F' "$entry" || fail "the desktop entry does not take files"
+media_types=$(sed -n 's/^MimeType=//p' "$entry")
+for format in image/jpeg image/png image/gif image/webp image/tiff image/vnd.adobe.photoshop image/x-exr image/bmp \
+              image/x-portable-anymap image/x-tga image/vnd.microsoft.icon image/heif image/avif; do
+  [[ ";$media_types" == *";$format;"* ]] || fail "the desktop entry does not offer the program for $format"
+done
+languages=$(ls resizer/src/l10n/app_strings_??.cpp | sed 's/.*_\(..\)\.cpp$/\1/' | grep -vx en)
+for menu in usr/share/kio/servicemenus/photo-scaler.desktop usr/share/nemo/actions/photo-scaler.nemo_action; do
+  grep -qx 'Exec=photo_scaler %F' "$root/$menu" || fail "/$menu does not hand the selection over"
+  grep -qxE "Mime[Tt]ypes?=${media_types//./\\.}inode/directory;" "$root/$menu" ||
+    fail "/$menu is not for the desktop entry's media types and folders"
+  grep -qx 'Name=Resize with Photo Scaler' "$root/$menu" || fail "/$menu lacks its English name"
+  for language in $languages; do
+    grep -q "^Name\[$language\]=." "$root/$menu" || fail "/$menu has no name in $language"
+  done
+done
+grep -qx 'X-KDE-ServiceTypes=KonqPopupMenu/Plugin' "$root/usr/share/kio/servicemenus/photo-scaler.desktop" ||
+  fail "the service menu is not one for Dolphin's context menu"
 appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/example.mornel.PhotoScaler.metainfo.xml" ||
   fail "appstreamcli validate"
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QIcon>
 #include <QLibrary>
 #include <QWidget>
@@ -29,6 +30,28 @@ QIcon ApplicationIcon() {
                  QSize(size, size));
   return icon;
 }
+
+// Ends the event loop once the window is closed, whenever that is handled. Qt quits on the last
+// window closed only from within its event loop: a close handled before, in a loop that runs while
+// the window is being shown, would leave the process idle in it afterwards.
+class QuitWhenClosed final : public QObject {
+ public:
+  explicit QuitWhenClosed(QWidget& window) { window.installEventFilter(this); }
+  bool closed() const { return closed_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // A hidden widget, not a minimised window, which hears a spontaneous Hide.
+    if (event->type() == QEvent::Hide && static_cast<QWidget*>(watched)->isHidden()) {
+      closed_ = true;
+      QCoreApplication::quit();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool closed_ = false;
+};
 
 #ifndef _WIN32
 // SIGTERM (systemd, a session ending), SIGHUP (the terminal closing) and SIGINT (Ctrl-C) close the
@@ -119,6 +142,7 @@ int RunHost(QApplication& application, const QString& programFolder, const std::
   std::optional<StopSignals> stopSignals;
 #endif
   QWidget window;
+  const QuitWhenClosed closing(window);
   window.setWindowTitle(QStringLiteral("photo_scaler"));
   window.setWindowIcon(ApplicationIcon());
   window.setGeometry(kWindowX, kWindowY, kWindowWidth, kWindowHeight);
@@ -128,7 +152,14 @@ int RunHost(QApplication& application, const QString& programFolder, const std::
   }
   std::vector<const char*> argv;
   for (const auto& argument : arguments) argv.push_back(argument.c_str());
-  if (start(&window, static_cast<int>(argv.size()), argv.data()) != 0) return 1;
+  switch (start(&window, static_cast<int>(argv.size()), argv.data())) {
+    case kModuleShown:
+      break;
+    case kModuleHandedOver:
+      return 0;
+    default:
+      return 1;
+  }
 #ifndef _WIN32
   stopSignals.emplace([&application](int) {
     QApplication::closeAllWindows();
@@ -136,10 +167,10 @@ int RunHost(QApplication& application, const QString& programFolder, const std::
     // it a run in progress finishes its files in hand.
     application.quit();
   });
-  application.exec();
+  if (!closing.closed()) application.exec();
   return stopSignals->stoppedBy() == 0 ? 0 : 128 + stopSignals->stoppedBy();
 #else
-  application.exec();
+  if (!closing.closed()) application.exec();
   return 0;
 #endif
 }

@@ -8,6 +8,10 @@
 
 #include "host_run.h"
 
+#ifndef _WIN32
+#include "session_bus.h"
+#endif
+
 #ifdef _WIN32
 #include "console_and_arguments.h"
 #include "win32_window.h"
@@ -39,6 +43,12 @@ class TitleBarTheme final : public QObject {
 int main(int argc, char** argv) {
 #ifdef _WIN32
   host::AttachDiagnosticsConsole();
+#else
+  // Before Qt first connects to the session bus: a stalled one is left out of this run, so that
+  // every connection to it fails at once instead of holding the window back.
+  using namespace std::chrono_literals;
+  if (host::sessionBusStalls(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").toStdString(), 1s))
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 #endif
   QApplication application(argc, argv);
   // Ties the windows to the installed desktop entry, for its name and icon in the task bar.

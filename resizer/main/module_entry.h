@@ -11,11 +11,16 @@ class QWidget;
 #endif
 
 // Runs the utility's start-up in `window` (the host's hidden top-level window) with the
-// command-line arguments in UTF-8, which it does not use. Returns 0 when the window is shown and
-// the event loop may run, 1 when start-up failed (the window then stays hidden). The views live
-// in `window` and end with it.
+// command-line arguments in UTF-8: files and folders to add to the list, as if dropped. When a
+// window already runs for the same settings folder, the paths go to it instead and `window` stays
+// hidden. The views live in `window` and end with it.
 extern "C" PHOTO_SCALER_MODULE_EXPORT int photoScalerModuleStart(QWidget* window, int argc,
                                                                    const char* const* argv);
+
+// What the entry returns.
+inline constexpr int kModuleShown = 0;       // the window is shown; the event loop may run
+inline constexpr int kModuleFailed = 1;      // start-up failed, the window stays hidden
+inline constexpr int kModuleHandedOver = 2;  // the running window took the paths; nothing to run
 
 // The name the host resolves.
 inline constexpr const char* kModuleEntryName = "photoScalerModuleStart";

@@ -90,6 +90,37 @@ TEST(HostRunTest, RunsTheModuleAndClosingLosesNothing) {
   EXPECT_EQ(stored.value("themeMode", ""), "light");
 }
 
+// A close handled while the window is being shown, before the event loop runs, as one that comes
+// through a loop nested in the start would be: the window is shown to the screen after it, and the
+// run must still end rather than idle with it there.
+TEST(HostRunTest, ACloseHandledWhileTheWindowIsShownEndsTheRun) {
+  class CloseOnShow : public QObject {
+   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+        static_cast<QWidget*>(watched)->close();
+      return false;
+    }
+  } closer;
+  testing_support::TempDir settings;
+  qputenv("MORNEL_DATA_DIR", QByteArray::fromStdString(settings.path().string()));
+  // Instead of idling for ever.
+  bool idled = false;
+  QTimer stuck;
+  stuck.setSingleShot(true);
+  QObject::connect(&stuck, &QTimer::timeout, [&idled] {
+    idled = true;
+    QCoreApplication::quit();
+  });
+  stuck.start(20000);
+  qApp->installEventFilter(&closer);
+  const int code = RunHost(*qApp, QStringLiteral(PHOTO_SCALER_HOST_DIR), {});
+  qApp->removeEventFilter(&closer);
+  qunsetenv("MORNEL_DATA_DIR");
+  EXPECT_FALSE(idled) << "the run went on after its window was closed";
+  EXPECT_EQ(code, 0);
+}
+
 // SIGTERM, SIGHUP and SIGINT close the window as the user would: no new file starts, the files in
 // hand are written whole, nothing half-written is left, and the exit status is 128 + the signal.
 TEST(HostRunTest, StopSignalFinishesTheFilesInHand) {
