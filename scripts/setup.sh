@@ -8,8 +8,9 @@ declare -A groups=(
   # write) and pulls them in itself; there are no separate libheif-plugin-* packages.
   [build]="cmake ninja-build g++ pkg-config libjpeg62-turbo-dev libpng-dev zlib1g-dev libwebp-dev libgif-dev libtiff-dev libopenexr-dev libstb-dev libheif-dev libdeflate-dev nlohmann-json3-dev"
   # The desktop program: Qt 6 Widgets and D-Bus, Qt's own translations, the CJK fonts, and a
-  # virtual display for the screenshots.
-  [desktop]="qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk xvfb xauth"
+  # virtual display for the screenshots and for the test that starts and closes the real window
+  # (an X client of its own, on xcb).
+  [desktop]="qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk xvfb xauth libxcb1-dev"
   # Independent tools that check our outputs (heif-convert and heif-info from libheif-examples,
   # exiftool), clang for the fuzz target, and GNU parallel for the README's large-batch command.
   [test]="googletest libgtest-dev libgmock-dev dbus-daemon libjpeg-turbo-progs webp pngcheck libheif-examples libimage-exiftool-perl python3 python3-pil clang libclang-rt-14-dev parallel"
