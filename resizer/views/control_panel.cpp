@@ -23,6 +23,8 @@
 #include "icons.h"
 #include "l10n/app_strings.h"
 #include "logic/field_value.h"
+#include "logic/info_text.h"
+#include "output_options.h"
 #include "qt_theme.h"
 #include "shared_views.h"
 #include "theme_widgets.h"
@@ -207,6 +209,7 @@ ControlPanel::ControlPanel(mornel::ProviderContainer& root, QWidget* parent)
   qualityColumn->addWidget(qualityLine_);
   qualityColumn->addWidget(quality_);
   contentColumn->addLayout(qualityColumn);
+  contentColumn->addWidget(new OutputOptions(root, content));
   bubble_ = new ValueBubble(root, this);
   bubble_->setObjectName(QStringLiteral("qualityBubble"));
   connect(quality_, &QSlider::valueChanged, this, [this](int value) {
@@ -407,7 +410,7 @@ void ControlPanel::refresh() {
                             .arg(shown));
   qualityLine_->setAccessibleName(qs(strings.qualityLabel()) + QStringLiteral(": ") + QString::number(shown));
 
-  info_->setText(qs(strings.infoText()));
+  info_->setText(qs(infoText(strings, state.options)));
   resizeButton_->setText(qs(strings.resizeButton(state.files.size())));
   resizeButton_->setAccessibleName(resizeButton_->text());
   resizeButton_->setEnabled(!empty && !isBusy);

@@ -283,11 +283,13 @@ PreparedFile prepareFile(const RunInput& run, const ResizeOptions& options, std:
   const bool writtenAtItsSize = options.format || !options.outputFolder.path.empty();
   if (options.skipExisting && skippedByHeaders(run, options, extension, writtenAtItsSize, outcome))
     return prepared;
-  // A file kept at its size is copied as it is, unless a format is asked for or its name gives
-  // none to keep.
-  const bool encodedAtItsSize = !dryRun && writtenAtItsSize && (options.format || extension.empty());
+  // A file kept at its size is copied as it is, unless a format is asked for, its name gives none to
+  // keep, or its metadata is to go.
+  const bool encodedAtItsSize =
+      !dryRun && writtenAtItsSize && (options.format || extension.empty() || options.stripMetadata);
   const imaging::EncodeOptions encoding{encoderFor(options, extension), jpegScale(options.jpgQuality),
-                                        {options.background.red, options.background.green, options.background.blue}};
+                                        {options.background.red, options.background.green, options.background.blue},
+                                        options.stripMetadata};
   const imaging::Bounds bounds{static_cast<std::uint64_t>(std::max<std::int64_t>(options.maxPixels, 0)), stop};
   imaging::Size target;
   const auto chooseTarget = targetChooser(options, target);
