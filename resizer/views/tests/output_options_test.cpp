@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "control_panel.h"
 #include "home_fixture.h"
 #include "output_options.h"
 #include "results_area.h"
@@ -21,7 +22,7 @@ namespace {
 class OutputOptionsTest : public HomeTest {
  protected:
   QWidget* body() { return find<QWidget>("optionsBody"); }
-  QString info() { return find<QLabel>("infoBox")->findChild<QLabel*>()->text(); }
+  QString info() { return find<QWidget>("infoBox")->findChild<QLabel*>()->text(); }
 };
 
 TEST_F(OutputOptionsTest, ClosedAtFirstAndOneClickOnTheHeaderOpensOrClosesThem) {
@@ -118,7 +119,7 @@ TEST_F(OutputOptionsTest, AChosenFolderIsShownStoredAndCanBeLeftAgain) {
       if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog != nullptr && dialog->isVisible()) {
         EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
         dialog->setDirectory(qs(chosen.string()));
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept();
         answered = true;
         poll.stop();
       }
