@@ -120,8 +120,8 @@ QString css(QColor color, double alpha = 1.0) {
   return color.name(QColor::HexArgb);
 }
 
-// The choices and the slider in the theme's roles; the platform style draws them in shades of the
-// window colour, which all but vanish on the dark surfaces.
+// The choices, the slider and the format list in the theme's roles; the platform style draws them in
+// shades of the window colour, which all but vanish on the dark surfaces.
 QString choiceAndSliderSheet(const mornel::ColorScheme& scheme) {
   const QString primary = css(qColor(scheme.primary));
   const QString disabled = css(qColor(scheme.onSurface), 0.38);
@@ -135,8 +135,15 @@ QString choiceAndSliderSheet(const mornel::ColorScheme& scheme) {
              "QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background-color: %2; }\n"
              "QSlider::handle:horizontal { width: 20px; height: 20px; margin: -8px 0px; border-radius: 10px;"
              " background-color: %2; }\n"
-             "QSlider::sub-page:horizontal:disabled, QSlider::handle:horizontal:disabled { background-color: %4; }\n")
-      .arg(css(qColor(scheme.onSurfaceVariant)), primary, css(qColor(scheme.secondaryContainer)), disabled);
+             "QSlider::sub-page:horizontal:disabled, QSlider::handle:horizontal:disabled { background-color: %4; }\n"
+             "QCheckBox { spacing: 10px; }\n"
+             "QCheckBox::indicator { width: 14px; height: 14px; border-radius: 3px; border: 2px solid %1;"
+             " background-color: transparent; }\n"
+             "QCheckBox::indicator:checked { border-color: %2; background-color: %2; }\n"
+             "QComboBox { border: 1px solid %5; border-radius: 10px; padding: 4px 8px; color: %6;"
+             " background-color: transparent; }\n")
+      .arg(css(qColor(scheme.onSurfaceVariant)), primary, css(qColor(scheme.secondaryContainer)), disabled,
+           css(qColor(scheme.outline)), css(qColor(scheme.onSurface)));
 }
 
 constexpr int kResizeIconWidth = 18 + 8;

@@ -1,5 +1,7 @@
 // Renders the home screen for docs/ (scripts/screenshots.sh); skipped in ordinary test runs.
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "app/locale_controller.h"
 #include "app/theme_mode.h"
@@ -91,6 +93,8 @@ TEST_F(HomeScreenshotTest, OutputOptions) {
     startHome(R"({"resize.optionsOpen": 1, "resize.format": "webp", "resize.stripMetadata": 1,
                   "resize.maxBytes": 500000, "resize.outputDir": "/home/ana/Pictures/Holiday 2024/small"})");
     wear(look);
+    QScrollBar* scroll = find<QScrollArea>("panelScroll")->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
     save("options", look);
   }
 }
