@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/codec.h"
@@ -50,9 +51,9 @@ const Format* formatNamed(const std::string& name) {
 
 // The whole picture in the output format: convert() writes nothing for a file kept at its size.
 std::vector<std::uint8_t> wholeEncoded(const std::vector<std::uint8_t>& bytes, const imaging::EncodeOptions& options) {
-  const std::optional<imaging::Image> image = imaging::decodeAny(bytes);
+  std::optional<imaging::Image> image = imaging::decodeAny(bytes);
   if (!image) throw std::runtime_error("not an image");
-  return imaging::encode(*image, options);
+  return imaging::encode(std::move(*image), options);
 }
 
 }  // namespace

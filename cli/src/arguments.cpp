@@ -298,6 +298,12 @@ std::vector<OptionRow> makeOptionRows() {
                     options.resize.background = *colour;
                     return std::nullopt;
                   }});
+  rows.push_back(switchRow("--strip", "",
+                           "write no EXIF into the outputs: no position, camera, serial number or "
+                           "thumbnail. The colour profile stays, and a turned photo is written upright. "
+                           "A file already at its target size that would otherwise be copied as it is, "
+                           "into --output-dir, is encoded again instead.",
+                           [](Options& options) { options.resize.stripMetadata = true; }));
   rows.push_back(switchRow("--keep-dates", "",
                            "give each output the modification and access times of its original, to the "
                            "nanosecond where the file system keeps them (on Windows the modification time "

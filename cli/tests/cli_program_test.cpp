@@ -449,6 +449,103 @@ TEST_F(CliProgram, SkipLargerKeepsAFileWhoseOutputWouldGrow) {
   EXPECT_TRUE(fs::exists(at("tight_50x38.jpg"))) << smaller.out;
 }
 
+// exiftool over `arguments` in `folder`, without a shell; a status of 127 when it is not installed.
+Ran exiftool(const fs::path& folder, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"/usr/bin/env", "exiftool"});
+  return runIn(folder, arguments);
+}
+
+// Metadata that tells who took a photo, with what and where; none of it may reach an output.
+// The camera's maker note shows as the [Canon] group while it can be read.
+constexpr const char* kPrivateTags[] = {"[GPS]",        "GPSLatitude", " Make ",  " Model ",   "SerialNumber",
+                                        "[Canon",       "[XMP",        "Secret place", "[IFD1]", "Thumbnail",
+                                        "Orientation"};
+
+// A camera's photo with its maker note, given a position, a serial number, an XMP title, a colour
+// profile and a quarter turn, and an animation given EXIF, each written into every format with
+// --strip: nothing of the camera or the place is left, the profile is, and the photo stands upright.
+// Without --strip the same outputs carry the EXIF, so the inputs do bring it.
+TEST_F(CliProgram, StripLeavesNoCameraOrPlaceInAnyFormatButKeepsTheProfileAndTheTurn) {
+  REQUIRE_TESTDATA();
+  if (exiftool(folder.path(), {"-ver"}).status != 0)
+    GTEST_SKIP() << "exiftool is not installed (scripts/setup.sh test installs it)";
+  const fs::path root = testing_support::testdataRoot();
+  write("in/photo.jpg", readBytes(root / "jpeg" / "flower.jpg"));  // 480 × 360 as stored
+  write("in/moving.png", readBytes(root / "apng" / "delay.png"));   // 4 frames of 128 × 64
+  const Ran tagged = exiftool(
+      folder.path(), {"-q", "-overwrite_original", "-TagsFromFile", (root / "jpeg" / "pil_sample_rgb.jpg").string(),
+                      "-ICC_Profile", "-GPSLatitude=48.8583", "-GPSLatitudeRef=N", "-GPSLongitude=2.2945",
+                      "-GPSLongitudeRef=E", "-Model=Test Camera", "-SerialNumber=SN-0451",
+                      "-XMP-dc:Title=Secret place", "-Orientation#=6", "in/photo.jpg"});
+  ASSERT_EQ(tagged.status, 0) << tagged.err;
+  ASSERT_EQ(exiftool(folder.path(), {"-q", "-overwrite_original", "-Make=Acme", "-SerialNumber=SN-0452",
+                                     "-GPSLatitude=48.8583", "-GPSLatitudeRef=N", "in/moving.png"})
+                .status,
+            0);
+  const std::string input = exiftool(folder.path(), {"-a", "-G1", "-s", "in/photo.jpg"}).out;
+  for (const char* tag : kPrivateTags) ASSERT_NE(input.find(tag), std::string::npos) << tag << " in\n" << input;
+  ASSERT_NE(input.find("[ICC_Profile]"), std::string::npos) << input;
+
+  for (const OutputFormatName& format : kOutputFormats) {
+    const std::string name(format.name);
+    const bool holdsProfile = format.format != OutputFormat::bmp;
+    for (const bool strip : {true, false}) {
+      const std::string out = (strip ? "stripped-" : "kept-") + name;
+      std::vector<std::string> arguments = {"--format", name, "--width", "180", "--output-dir", out,
+                                            "in/photo.jpg", "in/moving.png"};
+      if (strip) arguments.insert(arguments.begin(), "--strip");
+      const Ran ran = run(arguments);
+      ASSERT_EQ(ran.status, 0) << name << ": " << ran.err;
+      const std::string photo = out + "/photo_180x240" + std::string(format.extension);
+      const std::string moving = out + "/moving_180x90" + std::string(format.extension);
+      const auto upright = imaging::decodeAny(readBytes(at(photo)));
+      ASSERT_TRUE(upright) << photo;
+      EXPECT_EQ(upright->width(), 180) << photo;
+      EXPECT_EQ(upright->height(), 240) << photo;
+      const std::string photoReport = exiftool(folder.path(), {"-a", "-G1", "-s", photo}).out;
+      const std::string movingReport = exiftool(folder.path(), {"-a", "-G1", "-s", moving}).out;
+      EXPECT_EQ(photoReport.find("Orientation"), std::string::npos) << photoReport;
+      EXPECT_EQ(photoReport.find("[ICC_Profile]") != std::string::npos, holdsProfile) << photoReport;
+      if (strip) {
+        for (const char* tag : kPrivateTags) {
+          EXPECT_EQ(photoReport.find(tag), std::string::npos) << tag << " in\n" << photoReport;
+          EXPECT_EQ(movingReport.find(tag), std::string::npos) << tag << " in\n" << movingReport;
+        }
+        EXPECT_EQ(photoReport.find("MakerNote"), std::string::npos) << photoReport;
+      } else if (holdsProfile) {
+        EXPECT_NE(photoReport.find("SerialNumber"), std::string::npos) << photoReport;
+        EXPECT_NE(movingReport.find("SerialNumber"), std::string::npos) << movingReport;
+      }
+    }
+  }
+}
+
+// A photo already at its target size is copied into an output folder as it is; asked to strip, it
+// is encoded again instead, upright and without its EXIF.
+TEST_F(CliProgram, StripEncodesAPhotoAtItsSizeRatherThanCopyingIt) {
+  REQUIRE_TESTDATA();
+  if (exiftool(folder.path(), {"-ver"}).status != 0)
+    GTEST_SKIP() << "exiftool is not installed (scripts/setup.sh test installs it)";
+  write("in/photo.jpg", readBytes(testing_support::testdataRoot() / "jpeg" / "flower.jpg"));
+  ASSERT_EQ(exiftool(folder.path(), {"-q", "-overwrite_original", "-SerialNumber=SN-0451", "-Orientation#=6",
+                                     "in/photo.jpg"})
+                .status,
+            0);
+
+  ASSERT_EQ(run({"--width", "360", "--output-dir", "copied", "in/photo.jpg"}).status, 0);
+  EXPECT_EQ(readBytes(at("copied/photo_360x480.jpg")), readBytes(at("in/photo.jpg")));
+
+  const Ran ran = run({"--strip", "--width", "360", "--output-dir", "stripped", "in/photo.jpg"});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  const auto upright = imaging::decodeAny(readBytes(at("stripped/photo_360x480.jpg")));
+  ASSERT_TRUE(upright);
+  EXPECT_EQ(upright->width(), 360);
+  EXPECT_EQ(upright->height(), 480);
+  const std::string report = exiftool(folder.path(), {"-a", "-G1", "-s", "stripped/photo_360x480.jpg"}).out;
+  for (const char* tag : {"SerialNumber", " Make ", "Orientation", "[IFD0]", "[ExifIFD]"})
+    EXPECT_EQ(report.find(tag), std::string::npos) << tag << " in\n" << report;
+}
+
 struct stat statusOf(const fs::path& path) {
   struct stat status {};
   EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "codecs/decoders.h"
 #include "codecs/heif.h"
@@ -212,7 +213,8 @@ Converted convertJpeg(codecs::JpegReader& reader, const std::function<Size(Size)
     throw std::invalid_argument("resize: target size has no pixels");
 
   Image image;
-  image.exif = reader.exif();
+  // The streamed path below writes through JpegWriter, not encode(): EXIF to leave out is not taken.
+  if (!options.stripMetadata) image.exif = reader.exif();
   removeExifOrientation(image.exif);
   image.icc = reader.icc();
   const Size storedTarget = orientedSize(result.target, orientation);
@@ -231,7 +233,7 @@ Converted convertJpeg(codecs::JpegReader& reader, const std::function<Size(Size)
   Frame resampled = decodeResampled(reader, storedTarget);
   reader.finish();
   image.frames.push_back(orientation == 1 ? std::move(resampled) : orientFrame(resampled, orientation));
-  result.encoded = encode(image, options);
+  result.encoded = encode(std::move(image), options);
   return result;
 }
 
@@ -262,7 +264,7 @@ std::optional<Converted> convertWebp(Bytes bytes, const std::function<Size(Size)
   if (!keepsSize)
     result.encoded = encode(resize(image, result.target.width, result.target.height), options);
   else if (sameSize == SameSize::encode)
-    result.encoded = encode(image, options);
+    result.encoded = encode(std::move(image), options);
   return result;
 }
 
@@ -455,7 +457,7 @@ std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& c
   Converted result{{image->width(), image->height()}, {}, {}};
   result.target = chooseTarget(result.source);
   if (result.target == result.source) {
-    if (sameSize == SameSize::encode) result.encoded = encode(*image, options);
+    if (sameSize == SameSize::encode) result.encoded = encode(std::move(*image), options);
     return result;
   }
   if (inputRead) inputRead();

@@ -25,7 +25,7 @@ class FirstFrameSink final : public FrameSink {
 
   std::vector<std::uint8_t> finish(int loopCount) override {
     image_.loopCount = loopCount;
-    return encode(image_, options_);
+    return encode(std::move(image_), options_);
   }
 
  private:
@@ -117,12 +117,13 @@ std::optional<Converted> convertAnimation(codecs::FrameSource& frames, std::uint
     if (resizing)
       result.encoded = encode(resize(image, result.target.width, result.target.height), options);
     else if (encoding)
-      result.encoded = encode(image, options);
+      result.encoded = encode(std::move(image), options);
     return result;
   }
 
   Image header = frames.header();
   if (resizing) removeExifOrientation(header.exif);
+  if (options.stripMetadata) header.exif.clear();
   std::unique_ptr<FrameSink> sink = encoding ? sinkFor(options, header, result.target) : nullptr;
   bool added = false;
   FrameResampler resampler(result.target);

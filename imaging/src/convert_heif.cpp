@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "codecs/decoders.h"
 #include "codecs/heif.h"
@@ -50,7 +51,7 @@ std::optional<Converted> convertHeif(Bytes bytes, const std::function<Size(Size)
     // Nothing to resample, but the data must still decode.
     if (sameSize == SameSize::encode) {
       image.frames.push_back(reader.decodeFrame());
-      result.encoded = encode(image, options);
+      result.encoded = encode(std::move(image), options);
     } else {
       reader.decode();
     }
@@ -66,7 +67,7 @@ std::optional<Converted> convertHeif(Bytes bytes, const std::function<Size(Size)
       throw DecodeError(std::string("invalid ") + format + ": the decoded picture is not the size its header gives");
     image.frames.push_back(resampled(decoded, reader.format(), result.target));
   }
-  result.encoded = encode(image, options);
+  result.encoded = encode(std::move(image), options);
   return result;
 }
 

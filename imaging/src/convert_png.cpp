@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codecs/png.h"
@@ -101,7 +102,7 @@ std::optional<Converted> convertPngStreamed(codecs::PngReader& reader, const std
   image.frames.push_back(resampledRows(reader, result.target));
   // Every row is in; the chunks after them are not read.
   if (inputRead) inputRead();
-  result.encoded = encode(image, options);
+  result.encoded = encode(std::move(image), options);
   return result;
 }
 

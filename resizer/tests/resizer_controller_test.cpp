@@ -138,6 +138,103 @@ TEST_F(ResizerControllerTest, StoredOutputOptionsFallBackToTheDefaultsWhenDamage
   }
 }
 
+// The panel's output options: values of another type, unknown names and negative sizes, as a hand
+// edit or another version leaves them, are the defaults a newcomer gets.
+TEST_F(ResizerControllerTest, StoredFormatFolderLimitAndStripFallBackToTheDefaultsWhenDamaged) {
+  const struct {
+    const char* settings;
+    std::optional<OutputFormat> format;
+    std::string folder;
+    std::int64_t maxBytes;
+    bool strip;
+    bool open;
+  } cases[] = {
+      {R"({"resize.format": "webp", "resize.outputDir": "/photos/small", "resize.maxBytes": 500000,
+           "resize.stripMetadata": 1, "resize.optionsOpen": 1})",
+       OutputFormat::webp, "/photos/small", 500000, true, true},
+      {R"({"resize.format": "avif", "resize.outputDir": "", "resize.maxBytes": 0, "resize.stripMetadata": 0,
+           "resize.optionsOpen": 0})",
+       OutputFormat::avif, "", 0, false, false},
+      {R"({"resize.format": "", "resize.maxBytes": -5, "resize.stripMetadata": 2, "resize.optionsOpen": -1})",
+       std::nullopt, "", 0, false, false},
+      {R"({"resize.format": "WEBP", "resize.outputDir": 7, "resize.maxBytes": "500000",
+           "resize.stripMetadata": "1", "resize.optionsOpen": true})",
+       std::nullopt, "", 0, false, false},
+      {R"({"resize.format": ".jpg", "resize.outputDir": ["/a"], "resize.maxBytes": 1.5,
+           "resize.stripMetadata": 1.0, "resize.optionsOpen": null})",
+       std::nullopt, "", 0, false, false},
+      {R"({"resize.format": 3, "resize.outputDir": null, "resize.maxBytes": null})", std::nullopt, "", 0, false, false},
+  };
+  for (const auto& testCase : cases) {
+    root_.reset();
+    settings_.reset();
+    fs::remove_all(settingsFolder());
+    start(std::nullopt, testCase.settings);
+    EXPECT_EQ(state().options.format, testCase.format) << testCase.settings;
+    EXPECT_EQ(state().options.outputFolder.path, testCase.folder) << testCase.settings;
+    EXPECT_EQ(state().options.maxBytes, testCase.maxBytes) << testCase.settings;
+    EXPECT_EQ(state().options.stripMetadata, testCase.strip) << testCase.settings;
+    EXPECT_EQ(state().optionsOpen, testCase.open) << testCase.settings;
+  }
+}
+
+// What the panel's output options set is published, stored in the form the start reads back, and
+// handed to the next run.
+TEST_F(ResizerControllerTest, OutputOptionsAreStoredAndTakenByTheNextRun) {
+  std::optional<ResizeOptions> taken;
+  start([&taken](std::vector<std::string> paths, ResizeOptions options, RunControl) {
+    taken = options;
+    mornel::Promise<Outcomes> done;
+    Outcomes outcomes(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) outcomes[i].path = paths[i];
+    done.setValue(std::move(outcomes));
+    return done.future();
+  });
+  controller().setFormat(OutputFormat::heic);
+  controller().setOutputFolder("/photos/small");
+  controller().setStripMetadata(true);
+  controller().setKeepDates(true);
+  controller().setSkipLarger(true);
+  controller().setMaxBytes(-1);
+  EXPECT_EQ(state().options.maxBytes, 0) << "no limit below zero";
+  controller().setMaxBytes(250000);
+  controller().setOptionsOpen(true).get();
+  EXPECT_EQ(settingsFile(), R"({
+  "resize.format": "heic",
+  "resize.outputDir": "/photos/small",
+  "resize.stripMetadata": 1,
+  "resize.keepDates": 1,
+  "resize.skipLarger": 1,
+  "resize.maxBytes": 250000,
+  "resize.optionsOpen": 1
+})");
+  controller().addFiles({"a.jpg"});
+  finish(controller().apply());
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(*taken, state().options);
+  EXPECT_EQ(taken->format, OutputFormat::heic);
+  EXPECT_EQ(taken->outputFolder.path, "/photos/small");
+  EXPECT_TRUE(taken->stripMetadata && taken->keepDates && taken->skipLarger);
+  EXPECT_EQ(taken->maxBytes, 250000);
+
+  // Back to the defaults, which read back as such at the next start.
+  controller().setFormat(std::nullopt);
+  controller().setOutputFolder("");
+  controller().setStripMetadata(false);
+  controller().setMaxBytes(0);
+  controller().setOptionsOpen(false).get();
+  settings_->flush();
+  root_.reset();
+  settings_.reset();
+  start();
+  EXPECT_EQ(state().options.format, std::nullopt);
+  EXPECT_EQ(state().options.outputFolder.path, "");
+  EXPECT_FALSE(state().options.stripMetadata);
+  EXPECT_EQ(state().options.maxBytes, 0);
+  EXPECT_TRUE(state().options.keepDates);
+  EXPECT_FALSE(state().optionsOpen);
+}
+
 TEST_F(ResizerControllerTest, SettersLimitTheValueAndStoreWhatTheStateHolds) {
   start();
   controller().setWidth(50000);

@@ -25,6 +25,8 @@
 #include "icons.h"
 #include "l10n/app_strings.h"
 #include "logic/field_value.h"
+#include "logic/info_text.h"
+#include "output_options.h"
 #include "qt_theme.h"
 #include "shared_views.h"
 #include "theme_widgets.h"
@@ -120,8 +122,8 @@ QString css(QColor color, double alpha = 1.0) {
   return color.name(QColor::HexArgb);
 }
 
-// The choices and the slider in the theme's roles; the platform style draws them in shades of the
-// window colour, which all but vanish on the dark surfaces.
+// The choices, the slider and the format list in the theme's roles; the platform style draws them in
+// shades of the window colour, which all but vanish on the dark surfaces.
 QString choiceAndSliderSheet(const mornel::ColorScheme& scheme) {
   const QString primary = css(qColor(scheme.primary));
   const QString disabled = css(qColor(scheme.onSurface), 0.38);
@@ -136,9 +138,15 @@ QString choiceAndSliderSheet(const mornel::ColorScheme& scheme) {
              "QSlider::handle:horizontal { width: 20px; height: 20px; margin: -8px 0px; border-radius: 10px;"
              " background-color: %2; }\n"
              "QSlider::sub-page:horizontal:disabled, QSlider::handle:horizontal:disabled { background-color: %4; }\n"
-             "QFrame#infoBox { border: 1px solid %5; }\n")
+             "QFrame#infoBox { border: 1px solid %7; }\n"
+             "QCheckBox { spacing: 10px; }\n"
+             "QCheckBox::indicator { width: 14px; height: 14px; border-radius: 3px; border: 2px solid %1;"
+             " background-color: transparent; }\n"
+             "QCheckBox::indicator:checked { border-color: %2; background-color: %2; }\n"
+             "QComboBox { border: 1px solid %5; border-radius: 10px; padding: 4px 8px; color: %6;"
+             " background-color: transparent; }\n")
       .arg(css(qColor(scheme.onSurfaceVariant)), primary, css(qColor(scheme.secondaryContainer)), disabled,
-           css(qColor(scheme.outlineVariant)));
+           css(qColor(scheme.outline)), css(qColor(scheme.onSurface)), css(qColor(scheme.outlineVariant)));
 }
 
 // A press on the groove puts the handle where it was pressed, not a page step towards it.
@@ -224,6 +232,7 @@ ControlPanel::ControlPanel(mornel::ProviderContainer& root, QWidget* parent)
   qualityColumn->addWidget(qualityLine_);
   qualityColumn->addWidget(quality_);
   contentColumn->addLayout(qualityColumn);
+  contentColumn->addWidget(new OutputOptions(root, content));
   bubble_ = new ValueBubble(root, this);
   bubble_->setObjectName(QStringLiteral("qualityBubble"));
   connect(quality_, &QSlider::valueChanged, this, [this](int value) {
@@ -435,7 +444,7 @@ void ControlPanel::refresh() {
                             .arg(shown));
   qualityLine_->setAccessibleName(qs(strings.qualityLabel()) + QStringLiteral(": ") + QString::number(shown));
 
-  info_->setText(qs(strings.infoText()));
+  info_->setText(qs(infoText(strings, state.options)));
   resizeButton_->setText(qs(strings.resizeButton(state.files.size())));
   resizeButton_->setAccessibleName(resizeButton_->text());
   resizeButton_->setEnabled(!empty && !isBusy);

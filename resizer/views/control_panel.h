@@ -28,7 +28,8 @@ namespace photo_scaler {
 class ValueBubble;
 
 // The left side of the home screen: the images header with add and clear, the four modes with the
-// current mode's value fields, the JPEG quality, an explanation and the resize button. It shows the
+// current mode's value fields, the JPEG quality, the output options (OutputOptions), an explanation
+// and the resize button. It shows the
 // resizer state and calls one controller operation per action; a finished run and a full list are
 // announced through `note`.
 //

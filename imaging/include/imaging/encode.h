@@ -15,6 +15,9 @@ struct EncodeOptions {
   int jpgQuality = 90;
   Rgb background = kWhite;  // what JPEG lays transparent parts on; the other formats keep alpha
   bool lossyWebp = false;   // WebP at jpgQuality rather than lossless
+  // No EXIF is written (position, camera, serial number, thumbnail); the ICC profile stays. The
+  // pixels are upright already, so the orientation it held is not lost.
+  bool stripMetadata = false;
 };
 
 // Baseline JPEG, 4:4:4, with EXIF and ICC; first frame only, laid on `background` where it has alpha.
@@ -30,6 +33,7 @@ std::vector<std::uint8_t> encodePng(const Image& image);
 std::vector<std::uint8_t> encodeHeic(const Image& image, int quality);
 std::vector<std::uint8_t> encodeAvif(const Image& image, int quality);
 
-std::vector<std::uint8_t> encode(const Image& image, const EncodeOptions& options);
+// Taken by value so that metadata left out costs no copy of the pixels: callers move their image in.
+std::vector<std::uint8_t> encode(Image image, const EncodeOptions& options);
 
 }  // namespace imaging

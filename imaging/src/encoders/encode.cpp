@@ -2,7 +2,8 @@
 
 namespace imaging {
 
-std::vector<std::uint8_t> encode(const Image& image, const EncodeOptions& options) {
+std::vector<std::uint8_t> encode(Image image, const EncodeOptions& options) {
+  if (options.stripMetadata) image.exif.clear();
   switch (options.format) {
     case OutputFormat::Jpeg: return encodeJpeg(image, options.jpgQuality, options.background);
     case OutputFormat::WebP: return encodeWebp(image, options.lossyWebp ? std::optional(options.jpgQuality) : std::nullopt);

@@ -38,6 +38,19 @@ enum class AppText {
   unchangedNote,
   skippedNote,
   largerNote,  // a file kept because its output would have more bytes
+  optionsHeader,   // the output options' section header, which opens and closes it
+  formatLabel,
+  formatOriginal,  // the format choice that keeps each input's own
+  folderLabel,
+  folderNextTo,    // the folder shown when outputs go next to their originals
+  chooseFolder,    // opens the system's folder dialog
+  folderReset,     // tooltip of the button that goes back to next to the originals
+  stripMetadata,
+  keepDates,
+  maxSizeLabel,    // before the field of the most kilobytes an output may have
+  maxSizeUnit,     // after it
+  skipLarger,
+  infoTextFolder,  // infoText with an output folder; "{folder}" stands for its name
   unsupportedNote,
   errMissing,
   statusFailed,
@@ -47,7 +60,7 @@ enum class AppText {
   failedNote,    // n = files that failed in the run
   imagesLine,    // n = files in the list
 };
-inline constexpr std::size_t kAppTextCount = 32;
+inline constexpr std::size_t kAppTextCount = 45;
 inline constexpr AppText kFirstCountText = AppText::resizeButton;
 
 // How a text chooses among its forms for a count; "{n}" in a form stands for the count.

@@ -289,14 +289,19 @@ FileAtHand fileAtHand(const RunInput& run, InputFile& file, const ResizeOptions&
   hand.dryRun = options.writeMode == WriteMode::dryRun;
   const bool overLimit = options.maxBytes > 0 && static_cast<std::int64_t>(file.size()) > options.maxBytes;
   hand.writtenAtItsSize = options.format || !options.outputFolder.path.empty() || overLimit;
-  hand.encodedAtItsSize = !hand.dryRun && hand.writtenAtItsSize && (options.format || hand.extension.empty() || overLimit);
+  // A file kept at its size is copied as it is, unless a format is asked for, its name gives none to
+  // keep, it is over the byte limit, or its metadata is to go.
+  hand.encodedAtItsSize = !hand.dryRun && hand.writtenAtItsSize &&
+                          (options.format || hand.extension.empty() || overLimit || options.stripMetadata);
   return hand;
 }
 
 imaging::EncodeOptions encodingFor(const ResizeOptions& options, const std::string& extension) {
-  return {encoderFor(options, extension),
-          jpegScale(options.jpgQuality),
-          {options.background.red, options.background.green, options.background.blue}};
+  imaging::EncodeOptions encoding{encoderFor(options, extension),
+                                  jpegScale(options.jpgQuality),
+                                  {options.background.red, options.background.green, options.background.blue}};
+  encoding.stripMetadata = options.stripMetadata;
+  return encoding;
 }
 
 // One output, once its sizes and encoded bytes (none in a dry run) are known.

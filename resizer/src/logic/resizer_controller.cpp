@@ -22,6 +22,11 @@ constexpr const char* kModeKey = "resize.mode";
 constexpr const char* kBackgroundKey = "resize.background";  // "#rrggbb"
 constexpr const char* kKeepDatesKey = "resize.keepDates";    // 0 or 1
 constexpr const char* kSkipLargerKey = "resize.skipLarger";  // 0 or 1
+constexpr const char* kFormatKey = "resize.format";            // "" (as the input) or a name of kOutputFormats
+constexpr const char* kMaxBytesKey = "resize.maxBytes";        // bytes, 0 for no limit
+constexpr const char* kStripMetadataKey = "resize.stripMetadata";  // 0 or 1
+constexpr const char* kOutputDirKey = "resize.outputDir";      // "" for next to the originals
+constexpr const char* kOptionsOpenKey = "resize.optionsOpen";  // 0 or 1
 
 // A switch stored as 1 for on, 0 for off; any other value is the default, off.
 bool storedSwitch(const mornel::SettingsService& settings, const char* key) {
@@ -110,6 +115,13 @@ ResizerState ResizerController::build() {
   state.options.background = parseRgb(settings->getString(kBackgroundKey).value_or("")).value_or(kWhite);
   state.options.keepDates = storedSwitch(*settings, kKeepDatesKey);
   state.options.skipLarger = storedSwitch(*settings, kSkipLargerKey);
+  state.options.stripMetadata = storedSwitch(*settings, kStripMetadataKey);
+  const auto storedFormat = settings->getString(kFormatKey);
+  for (const OutputFormatName& row : kOutputFormats)
+    if (storedFormat && *storedFormat == row.name) state.options.format = row.format;
+  state.options.maxBytes = std::max<std::int64_t>(settings->getInt(kMaxBytesKey).value_or(0), 0);
+  state.options.outputFolder.path = settings->getString(kOutputDirKey).value_or("");
+  state.optionsOpen = storedSwitch(*settings, kOptionsOpenKey);
   index_ = std::make_unique<ListIndex>(state.files);
   return state;
 }
@@ -250,6 +262,55 @@ mornel::Completion ResizerController::setPercent(std::int64_t value) {
 }
 mornel::Completion ResizerController::setJpgQuality(std::int64_t value) {
   return setNumber(kQualityField, value);
+}
+
+mornel::Completion ResizerController::setFormat(std::optional<OutputFormat> format) {
+  requireOwnerThread("setFormat");
+  ResizeOptions options = state().options;
+  options.format = format;
+  setState(state().copyWith({.options = options}));
+  return ref().read(mornel::settingsServiceProvider)
+      ->setString(kFormatKey, format ? std::string(outputFormatName(*format).name) : std::string());
+}
+
+mornel::Completion ResizerController::setOutputFolder(std::string path) {
+  requireOwnerThread("setOutputFolder");
+  ResizeOptions options = state().options;
+  options.outputFolder.path = path;
+  setState(state().copyWith({.options = options}));
+  return ref().read(mornel::settingsServiceProvider)->setString(kOutputDirKey, std::move(path));
+}
+
+mornel::Completion ResizerController::setSwitch(bool ResizeOptions::*field, const char* key, bool on) {
+  requireOwnerThread("a switch setter");
+  ResizeOptions options = state().options;
+  options.*field = on;
+  setState(state().copyWith({.options = options}));
+  return ref().read(mornel::settingsServiceProvider)->setInt(key, on ? 1 : 0);
+}
+
+mornel::Completion ResizerController::setStripMetadata(bool on) {
+  return setSwitch(&ResizeOptions::stripMetadata, kStripMetadataKey, on);
+}
+mornel::Completion ResizerController::setKeepDates(bool on) {
+  return setSwitch(&ResizeOptions::keepDates, kKeepDatesKey, on);
+}
+mornel::Completion ResizerController::setSkipLarger(bool on) {
+  return setSwitch(&ResizeOptions::skipLarger, kSkipLargerKey, on);
+}
+
+mornel::Completion ResizerController::setMaxBytes(std::int64_t bytes) {
+  requireOwnerThread("setMaxBytes");
+  ResizeOptions options = state().options;
+  options.maxBytes = std::max<std::int64_t>(bytes, 0);
+  setState(state().copyWith({.options = options}));
+  return ref().read(mornel::settingsServiceProvider)->setInt(kMaxBytesKey, options.maxBytes);
+}
+
+mornel::Completion ResizerController::setOptionsOpen(bool open) {
+  requireOwnerThread("setOptionsOpen");
+  setState(state().copyWith({.optionsOpen = open}));
+  return ref().read(mornel::settingsServiceProvider)->setInt(kOptionsOpenKey, open ? 1 : 0);
 }
 
 mornel::Future<RunCounts> ResizerController::apply() {

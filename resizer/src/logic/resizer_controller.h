@@ -56,6 +56,15 @@ class ResizerController : public mornel::Notifier<ResizerState> {
   mornel::Completion setPercent(std::int64_t value);
   mornel::Completion setJpgQuality(std::int64_t value);
 
+  // Each publishes the output option and completes when it is stored; the next run takes it.
+  mornel::Completion setFormat(std::optional<OutputFormat> format);  // nothing: as the input
+  mornel::Completion setOutputFolder(std::string path);               // empty: next to the originals
+  mornel::Completion setStripMetadata(bool on);
+  mornel::Completion setKeepDates(bool on);
+  mornel::Completion setSkipLarger(bool on);
+  mornel::Completion setMaxBytes(std::int64_t bytes);  // 0 or less: no limit
+  mornel::Completion setOptionsOpen(bool open);
+
   // Runs the batch over the listed files; (0, 0) at once when the list is empty or a run is busy.
   // The state's progress counts the files finished, published after each one.
   mornel::Future<RunCounts> apply();
@@ -66,6 +75,8 @@ class ResizerController : public mornel::Notifier<ResizerState> {
   void _saveFiles(std::string text);
   // Limits the value to its range, publishes it and stores it under its key.
   mornel::Completion setNumber(const NumberField& number, std::int64_t value);
+  // Publishes the options and the switch's new value, and stores it under its key as 0 or 1.
+  mornel::Completion setSwitch(bool ResizeOptions::*field, const char* key, bool on);
   void showProgress(std::size_t finished);
   void startWalk();
   void finishRun(const FileList& files, const mornel::Future<std::vector<ResizeOutcome>>& run,

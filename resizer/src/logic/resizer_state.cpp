@@ -41,6 +41,7 @@ ResizerState ResizerState::copyWith(Changes changes) const {
   if (changes.outcomes) next.outcomes = std::move(*changes.outcomes);
   if (changes.phase) next.phase = *changes.phase;
   if (changes.progress) next.progress = *changes.progress;
+  if (changes.optionsOpen) next.optionsOpen = *changes.optionsOpen;
   return next;
 }
 

@@ -75,6 +75,8 @@ struct ResizerState {
   ResizerPhase phase = ResizerPhase::idle;
   // Of the run in progress, or of the last one once the phase is idle again.
   RunProgress progress;
+  // Whether the panel's output options are shown; a newcomer sees them closed.
+  bool optionsOpen = false;
 
   // Each given field replaces the old one; the rest are kept.
   struct Changes {
@@ -83,6 +85,7 @@ struct ResizerState {
     std::optional<OutcomeMap> outcomes = std::nullopt;
     std::optional<ResizerPhase> phase = std::nullopt;
     std::optional<RunProgress> progress = std::nullopt;
+    std::optional<bool> optionsOpen = std::nullopt;
   };
   ResizerState copyWith(Changes changes) const;
 

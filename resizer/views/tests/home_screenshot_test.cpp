@@ -1,5 +1,7 @@
 // Renders the home screen for docs/ (scripts/screenshots.sh); skipped in ordinary test runs.
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "app/locale_controller.h"
 #include "app/theme_mode.h"
@@ -101,6 +103,47 @@ TEST_F(HomeScreenshotTest, SmallestWindow) {
     home()->panel()->addPaths(photos());
     save("small-listed", look);
   }
+}
+
+// The panel with its output options open, a folder chosen and a few set, for the README.
+TEST_F(HomeScreenshotTest, OutputOptions) {
+  for (const Look& look : kLooks) {
+    startHome(R"({"resize.optionsOpen": 1, "resize.format": "webp", "resize.stripMetadata": 1,
+                  "resize.maxBytes": 500000, "resize.outputDir": "/home/ana/Pictures/Holiday 2024/small"})");
+    wear(look);
+    QScrollBar* scroll = find<QScrollArea>("panelScroll")->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    save("options", look);
+  }
+}
+
+// The output options closed and open in both themes, three languages and the smallest and a large
+// window, for a person to look over; written only when screenshots are asked for, never to docs/
+// by scripts/screenshots.sh, whose filter does not take it.
+class OutputOptionsLooks : public HomeTest {};
+
+TEST_F(OutputOptionsLooks, ClosedAndOpenInEveryThemeLanguageAndSize) {
+  REQUIRE_SCREENSHOTS();
+  const mornel::MornelLocale locales[] = {mornel::MornelLocale::en, mornel::MornelLocale::de, mornel::MornelLocale::ja};
+  const QSize sizes[] = {{680, 480}, {1100, 760}};
+  for (const bool open : {false, true})
+    for (const mornel::MornelLocale locale : locales)
+      for (const mornel::ThemeMode theme : {mornel::ThemeMode::light, mornel::ThemeMode::dark})
+        for (const QSize size : sizes) {
+          startHome(open ? R"({"resize.optionsOpen": 1, "resize.skipLarger": 1,
+                               "resize.outputDir": "/home/ana/Pictures/Holiday 2024/small"})"
+                         : nullptr);
+          root().notifier(mornel::mornelLocaleProvider).set(locale);
+          root().notifier(mornel::themeModeProvider).set(theme);
+          window().resize(size);
+          saveScreenshot(QStringLiteral("look-%1-%2-%3-%4x%5")
+                             .arg(open ? "open" : "closed", locale == mornel::MornelLocale::en   ? "en"
+                                                            : locale == mornel::MornelLocale::de ? "de"
+                                                                                                 : "ja",
+                                  theme == mornel::ThemeMode::light ? "light" : "dark")
+                             .arg(size.width())
+                             .arg(size.height()));
+        }
 }
 
 }  // namespace

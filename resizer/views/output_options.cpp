@@ -1,0 +1,246 @@
+#include "output_options.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "di/resizer_provider.h"
+#include "l10n/app_strings.h"
+#include "logic/field_value.h"
+#include "qt_theme.h"
+#include "theme_widgets.h"
+
+namespace photo_scaler {
+namespace {
+
+// The choices of the format list in their order; the first keeps each input's own format.
+struct FormatChoice {
+  std::optional<OutputFormat> format;
+  const char* name;  // shown as it is in every language
+};
+
+constexpr std::array<FormatChoice, 6> kFormatChoices = {{
+    {std::nullopt, nullptr},
+    {OutputFormat::jpeg, "JPEG"},
+    {OutputFormat::png, "PNG"},
+    {OutputFormat::webp, "WebP"},
+    {OutputFormat::avif, "AVIF"},
+    {OutputFormat::heic, "HEIC"},
+}};
+
+// The switches beside the option each sets.
+struct SwitchRow {
+  const char* objectName;
+  AppText text;
+  bool ResizeOptions::*option;
+  mornel::Completion (ResizerController::*setter)(bool);
+};
+
+constexpr std::array<SwitchRow, 3> kSwitchRows = {{
+    {"stripMetadata", AppText::stripMetadata, &ResizeOptions::stripMetadata, &ResizerController::setStripMetadata},
+    {"keepDates", AppText::keepDates, &ResizeOptions::keepDates, &ResizerController::setKeepDates},
+    {"skipLarger", AppText::skipLarger, &ResizeOptions::skipLarger, &ResizerController::setSkipLarger},
+}};
+
+// The size limit is typed in kilobytes of 1000 bytes.
+constexpr std::int64_t kBytesPerKilobyte = 1000;
+
+QLabel* fieldLabel(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  mornel::setTextStyle(*label, mornel::TextStyle::bodySmall);
+  mornel::setTextTone(*label, mornel::TextTone::muted);
+  return label;
+}
+
+QCheckBox* switchBox(const SwitchRow& row, QWidget* parent) {
+  auto* box = new QCheckBox(parent);
+  box->setObjectName(QLatin1String(row.objectName));
+  box->setMinimumHeight(28);
+  mornel::setTextStyle(*box, mornel::TextStyle::bodyMedium);
+  return box;
+}
+
+}  // namespace
+
+ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
+  // The text follows the width, never the other way round.
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  setMinimumWidth(0);
+}
+
+void ElidedLabel::setFullText(const QString& text) {
+  full_ = text;
+  setToolTip(text);
+  elide();
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  elide();
+}
+
+void ElidedLabel::elide() { setText(fontMetrics().elidedText(full_, Qt::ElideMiddle, contentsRect().width())); }
+
+OutputOptions::OutputOptions(mornel::ProviderContainer& root, QWidget* parent) : QWidget(parent), root_(root) {
+  setObjectName(QStringLiteral("outputOptions"));
+  header_ = new QToolButton(this);
+  header_->setObjectName(QStringLiteral("optionsHeader"));
+  header_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  header_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  mornel::setTextStyle(*header_, mornel::TextStyle::labelMedium);
+  connect(header_, &QToolButton::clicked, this, [this] {
+    root_.notifier(resizerProvider).setOptionsOpen(!root_.read(resizerProvider).optionsOpen);
+  });
+
+  body_ = new QWidget(this);
+  body_->setObjectName(QStringLiteral("optionsBody"));
+
+  formatLabel_ = fieldLabel(body_);
+  format_ = new QComboBox(body_);
+  format_->setObjectName(QStringLiteral("formatChoice"));
+  for (const FormatChoice& choice : kFormatChoices)
+    format_->addItem(choice.name != nullptr ? QString::fromLatin1(choice.name) : QString());
+  // Only a person's choice: the state sets the index without this.
+  connect(format_, &QComboBox::activated, this, [this](int index) {
+    if (index >= 0) root_.notifier(resizerProvider).setFormat(kFormatChoices[static_cast<std::size_t>(index)].format);
+  });
+
+  folderLabel_ = fieldLabel(body_);
+  folder_ = new ElidedLabel(body_);
+  folder_->setObjectName(QStringLiteral("folderPath"));
+  mornel::setTextStyle(*folder_, mornel::TextStyle::bodyMedium);
+  chooseFolder_ = new QPushButton(body_);
+  chooseFolder_->setObjectName(QStringLiteral("chooseFolderButton"));
+  connect(chooseFolder_, &QPushButton::clicked, this, &OutputOptions::chooseFolder);
+  resetFolder_ = new QToolButton(body_);
+  resetFolder_->setObjectName(QStringLiteral("folderResetButton"));
+  resetFolder_->setText(QStringLiteral("\u2715"));
+  resetFolder_->setFixedSize(32, 32);
+  connect(resetFolder_, &QToolButton::clicked, this, [this] { root_.notifier(resizerProvider).setOutputFolder({}); });
+  auto* folderRow = new QHBoxLayout;
+  folderRow->setSpacing(4);
+  folderRow->addWidget(folder_, 1);
+  folderRow->addWidget(resetFolder_);
+  folderRow->addWidget(chooseFolder_);
+
+  for (const SwitchRow& row : kSwitchRows) {
+    QCheckBox* box = switchBox(row, body_);
+    // Clicks only: the state checks the box without this.
+    connect(box, &QCheckBox::clicked, this, [this, &row](bool on) { (root_.notifier(resizerProvider).*row.setter)(on); });
+    switches_.push_back(box);
+  }
+
+  maxSizeLabel_ = new QLabel(body_);
+  mornel::setTextStyle(*maxSizeLabel_, mornel::TextStyle::bodyMedium);
+  maxKilobytes_ = new QLineEdit(body_);
+  maxKilobytes_->setObjectName(QStringLiteral("maxKilobytes"));
+  maxKilobytes_->setAcceptDrops(false);
+  maxKilobytes_->setFixedWidth(96);
+  const std::int64_t maxBytes = root.read(resizerProvider).options.maxBytes;
+  if (maxBytes > 0) maxKilobytes_->setText(QString::number((maxBytes + kBytesPerKilobyte - 1) / kBytesPerKilobyte));
+  // Empty is no limit; anything else that is not a whole number of kilobytes changes nothing.
+  connect(maxKilobytes_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (text.trimmed().isEmpty()) {
+      root_.notifier(resizerProvider).setMaxBytes(0);
+      return;
+    }
+    const auto kilobytes = parseFieldValue(text.toStdString());
+    if (kilobytes && *kilobytes >= 0 && *kilobytes <= INT64_MAX / kBytesPerKilobyte)
+      root_.notifier(resizerProvider).setMaxBytes(*kilobytes * kBytesPerKilobyte);
+  });
+  maxSizeUnit_ = new QLabel(body_);
+  mornel::setTextStyle(*maxSizeUnit_, mornel::TextStyle::bodyMedium);
+  auto* maxSizeRow = new QHBoxLayout;
+  maxSizeRow->setSpacing(8);
+  maxSizeRow->addWidget(maxSizeLabel_);
+  maxSizeRow->addWidget(maxKilobytes_);
+  maxSizeRow->addWidget(maxSizeUnit_);
+  maxSizeRow->addStretch(1);
+
+  auto* bodyColumn = new QVBoxLayout(body_);
+  bodyColumn->setContentsMargins(0, 4, 0, 0);
+  bodyColumn->setSpacing(4);
+  bodyColumn->addWidget(formatLabel_);
+  bodyColumn->addWidget(format_);
+  bodyColumn->addSpacing(4);
+  bodyColumn->addWidget(folderLabel_);
+  bodyColumn->addLayout(folderRow);
+  bodyColumn->addSpacing(4);
+  // The size limit stands between the dates and the larger file, as the two limits belong together.
+  bodyColumn->addWidget(switches_[0]);
+  bodyColumn->addWidget(switches_[1]);
+  bodyColumn->addLayout(maxSizeRow);
+  bodyColumn->addWidget(switches_[2]);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(header_);
+  column->addWidget(body_);
+
+  subscriptions_.push_back(root.listen(resizerProvider, [this](const ResizerState&) { refresh(); }));
+  subscriptions_.push_back(root.listen(appStringsProvider, [this](const AppStrings*) { refresh(); }));
+  refresh();
+}
+
+void OutputOptions::refresh() {
+  const ResizerState state = root_.read(resizerProvider);
+  const ResizeOptions& options = state.options;
+  const AppStrings& strings = *root_.read(appStringsProvider);
+
+  header_->setText(qs(strings.text(AppText::optionsHeader)));
+  header_->setAccessibleName(header_->text());
+  header_->setArrowType(state.optionsOpen ? Qt::DownArrow : Qt::RightArrow);
+  body_->setVisible(state.optionsOpen);
+
+  formatLabel_->setText(qs(strings.text(AppText::formatLabel)));
+  format_->setItemText(0, qs(strings.text(AppText::formatOriginal)));
+  format_->setAccessibleName(formatLabel_->text());
+  {
+    const QSignalBlocker fromState(format_);
+    int shown = -1;
+    for (std::size_t i = 0; i < kFormatChoices.size(); ++i)
+      if (kFormatChoices[i].format == options.format) shown = static_cast<int>(i);
+    format_->setCurrentIndex(shown);
+  }
+
+  folderLabel_->setText(qs(strings.text(AppText::folderLabel)));
+  const bool intoFolder = !options.outputFolder.path.empty();
+  folder_->setFullText(intoFolder ? qs(options.outputFolder.path) : qs(strings.text(AppText::folderNextTo)));
+  // Set only on a change: a new tone polishes the label anew.
+  if (folderMuted_ == intoFolder) {
+    folderMuted_ = !intoFolder;
+    mornel::setTextTone(*folder_, folderMuted_ ? mornel::TextTone::muted : mornel::TextTone::normal);
+  }
+  folder_->setAccessibleName(folderLabel_->text() + QStringLiteral(": ") + folder_->fullText());
+  chooseFolder_->setText(qs(strings.text(AppText::chooseFolder)));
+  resetFolder_->setVisible(intoFolder);
+  resetFolder_->setToolTip(qs(strings.text(AppText::folderReset)));
+  resetFolder_->setAccessibleName(resetFolder_->toolTip());
+
+  for (std::size_t i = 0; i < kSwitchRows.size(); ++i) {
+    switches_[i]->setText(qs(strings.text(kSwitchRows[i].text)));
+    switches_[i]->setChecked(options.*kSwitchRows[i].option);
+  }
+  maxSizeLabel_->setText(qs(strings.text(AppText::maxSizeLabel)));
+  maxSizeUnit_->setText(qs(strings.text(AppText::maxSizeUnit)));
+  maxKilobytes_->setAccessibleName(maxSizeLabel_->text() + QLatin1Char(' ') + maxSizeUnit_->text());
+}
+
+void OutputOptions::chooseFolder() {
+  const QString current = qs(root_.read(resizerProvider).options.outputFolder.path);
+  const QString chosen =
+      QFileDialog::getExistingDirectory(this, qs(root_.read(appStringsProvider)->text(AppText::chooseFolder)), current);
+  if (!chosen.isEmpty()) root_.notifier(resizerProvider).setOutputFolder(nativePath(chosen));
+}
+
+}  // namespace photo_scaler
