@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -117,6 +120,9 @@ int main(int argc, char** argv) {
   ScratchSettings settings;
   if (mode == "startup") settings.storeFiles(static_cast<std::size_t>(std::strtoull(argv[2], nullptr, 10)));
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef __GLIBC__
+  mallopt(M_ARENA_MAX, 1);  // before Qt's threads, as the program's own start does
+#endif
 
   QApplication application(argc, argv);
   QWidget window;

@@ -11,6 +11,9 @@
 #ifndef _WIN32
 #include "session_bus.h"
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #ifdef _WIN32
 #include "console_and_arguments.h"
@@ -49,6 +52,13 @@ int main(int argc, char** argv) {
   using namespace std::chrono_literals;
   if (host::sessionBusStalls(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").toStdString(), 1s))
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+#endif
+#ifdef __GLIBC__
+  // One heap for every thread, as the command-line tool has: a batch's threads then reuse each
+  // other's freed picture buffers. It must be set before QApplication starts Qt's own threads, whose
+  // heaps the batch's threads would otherwise share and grow (twice the tool's peak memory, and
+  // slower for the pages faulted in anew).
+  mallopt(M_ARENA_MAX, 1);
 #endif
   QApplication application(argc, argv);
   // Ties the windows to the installed desktop entry, for its name and icon in the task bar.
