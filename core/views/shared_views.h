@@ -19,9 +19,14 @@ class ElidedLabel final : public QLabel {
   // The text as drawn at the current width.
   QString shownText() const;
   QSize minimumSizeHint() const override;
+  // Where the ellipsis goes: at the end by default; in the middle keeps a path's last folder.
+  void setElideMode(Qt::TextElideMode mode);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Qt::TextElideMode mode_ = Qt::ElideRight;
 };
 
 // The brand mark: a rounded square in a primary → tertiary gradient with the letter M.

@@ -278,8 +278,10 @@ std::optional<ConvertedEach> convertEach(ByteSource& source, const OutputPlan& p
   for (std::size_t index = 0; index < targets.size(); ++index)
     if (!shrinks[index]) result.outputs[index] = {targets[index], {}, 0};
   for (const int shrink : order) {
-    const Held held = decoding->decode(shrink);
+    Held held = decoding->decode(shrink);
     if (plan.decoded) plan.decoded(shrink);
+    // Gone once here rather than from a copy at each encode.
+    if (options.stripMetadata) held.picture.exif.clear();
     // At one pixel size only the encoder runs again.
     std::optional<std::pair<Size, Image>> last;
     const EncodeAt encodeAt = [&](Size size, const EncodeOptions& at) {

@@ -17,6 +17,7 @@
 #include "l10n/app_strings.h"
 #include "logic/field_value.h"
 #include "qt_theme.h"
+#include "shared_views.h"
 #include "theme_widgets.h"
 
 namespace photo_scaler {
@@ -71,25 +72,6 @@ QCheckBox* switchBox(const SwitchRow& row, QWidget* parent) {
 
 }  // namespace
 
-ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
-  // The text follows the width, never the other way round.
-  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  setMinimumWidth(0);
-}
-
-void ElidedLabel::setFullText(const QString& text) {
-  full_ = text;
-  setToolTip(text);
-  elide();
-}
-
-void ElidedLabel::resizeEvent(QResizeEvent* event) {
-  QLabel::resizeEvent(event);
-  elide();
-}
-
-void ElidedLabel::elide() { setText(fontMetrics().elidedText(full_, Qt::ElideMiddle, contentsRect().width())); }
-
 OutputOptions::OutputOptions(mornel::ProviderContainer& root, QWidget* parent) : QWidget(parent), root_(root) {
   setObjectName(QStringLiteral("outputOptions"));
   header_ = new QToolButton(this);
@@ -115,8 +97,9 @@ OutputOptions::OutputOptions(mornel::ProviderContainer& root, QWidget* parent) :
   });
 
   folderLabel_ = fieldLabel(body_);
-  folder_ = new ElidedLabel(body_);
+  folder_ = new mornel::ElidedLabel(body_);
   folder_->setObjectName(QStringLiteral("folderPath"));
+  folder_->setElideMode(Qt::ElideMiddle);
   mornel::setTextStyle(*folder_, mornel::TextStyle::bodyMedium);
   chooseFolder_ = new QPushButton(body_);
   chooseFolder_->setObjectName(QStringLiteral("chooseFolderButton"));
@@ -215,13 +198,14 @@ void OutputOptions::refresh() {
 
   folderLabel_->setText(qs(strings.text(AppText::folderLabel)));
   const bool intoFolder = !options.outputFolder.path.empty();
-  folder_->setFullText(intoFolder ? qs(options.outputFolder.path) : qs(strings.text(AppText::folderNextTo)));
+  folder_->setText(intoFolder ? qs(options.outputFolder.path) : qs(strings.text(AppText::folderNextTo)));
+  folder_->setToolTip(folder_->text());
   // Set only on a change: a new tone polishes the label anew.
   if (folderMuted_ == intoFolder) {
     folderMuted_ = !intoFolder;
     mornel::setTextTone(*folder_, folderMuted_ ? mornel::TextTone::muted : mornel::TextTone::normal);
   }
-  folder_->setAccessibleName(folderLabel_->text() + QStringLiteral(": ") + folder_->fullText());
+  folder_->setAccessibleName(folderLabel_->text() + QStringLiteral(": ") + folder_->text());
   chooseFolder_->setText(qs(strings.text(AppText::chooseFolder)));
   resetFolder_->setVisible(intoFolder);
   resetFolder_->setToolTip(qs(strings.text(AppText::folderReset)));

@@ -13,24 +13,11 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
+namespace mornel {
+class ElidedLabel;
+}
+
 namespace photo_scaler {
-
-// A label that shows its text shortened in the middle to its width, the whole text as its tooltip.
-class ElidedLabel final : public QLabel {
-  Q_OBJECT
-
- public:
-  explicit ElidedLabel(QWidget* parent);
-  void setFullText(const QString& text);
-  QString fullText() const { return full_; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  void elide();
-  QString full_;
-};
 
 // The output options of the control panel, under a header that opens and closes them with one
 // click; closed, only the header shows. Each option is stored by the controller at once and taken
@@ -56,7 +43,7 @@ class OutputOptions final : public QWidget {
   QLabel* formatLabel_;
   QComboBox* format_;
   QLabel* folderLabel_;
-  ElidedLabel* folder_;
+  mornel::ElidedLabel* folder_;
   QPushButton* chooseFolder_;
   QToolButton* resetFolder_;
   bool folderMuted_ = false;

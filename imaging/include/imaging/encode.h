@@ -33,7 +33,9 @@ std::vector<std::uint8_t> encodePng(const Image& image);
 std::vector<std::uint8_t> encodeHeic(const Image& image, int quality);
 std::vector<std::uint8_t> encodeAvif(const Image& image, int quality);
 
-// Taken by value so that metadata left out costs no copy of the pixels: callers move their image in.
-std::vector<std::uint8_t> encode(Image image, const EncodeOptions& options);
+// An image moved in loses its metadata in place when it is to be left out; one passed by reference,
+// as for the several encodes of one picture under a byte limit, is copied only then.
+std::vector<std::uint8_t> encode(Image&& image, const EncodeOptions& options);
+std::vector<std::uint8_t> encode(const Image& image, const EncodeOptions& options);
 
 }  // namespace imaging

@@ -14,6 +14,7 @@
 #include "home_fixture.h"
 #include "output_options.h"
 #include "results_area.h"
+#include "shared_views.h"
 #include "theme_widgets.h"
 
 namespace photo_scaler::views_testing {
@@ -108,8 +109,8 @@ TEST_F(OutputOptionsTest, AChosenFolderIsShownStoredAndCanBeLeftAgain) {
   startHome(R"({"resize.optionsOpen": 1})");
   const fs::path chosen = images() / "a rather long folder name for the outputs of this test" / "small ones";
   fs::create_directories(chosen);
-  auto* path = find<ElidedLabel>("folderPath");
-  EXPECT_EQ(path->text(), "Next to the originals");
+  auto* path = find<mornel::ElidedLabel>("folderPath");
+  EXPECT_EQ(path->shownText(), "Next to the originals");
   EXPECT_FALSE(find<QToolButton>("folderResetButton")->isVisible());
 
   bool answered = false;
@@ -130,10 +131,10 @@ TEST_F(OutputOptionsTest, AChosenFolderIsShownStoredAndCanBeLeftAgain) {
 
   EXPECT_EQ(state().options.outputFolder.path, chosen.string());
   EXPECT_EQ(storedString("resize.outputDir"), chosen.string());
-  EXPECT_EQ(path->fullText(), qs(chosen.string()));
+  EXPECT_EQ(path->text(), qs(chosen.string()));
   EXPECT_EQ(path->toolTip(), qs(chosen.string()));
-  EXPECT_TRUE(path->text().contains(QStringLiteral("\u2026"))) << path->text().toStdString();
-  EXPECT_LE(path->fontMetrics().horizontalAdvance(path->text()), path->width());
+  EXPECT_TRUE(path->shownText().contains(QStringLiteral("\u2026"))) << path->shownText().toStdString();
+  EXPECT_LE(path->fontMetrics().horizontalAdvance(path->shownText()), path->width());
   EXPECT_NE(info().indexOf("into the folder \u201csmall ones\u201d"), -1) << info().toStdString();
 
   auto* reset = find<QToolButton>("folderResetButton");
@@ -142,7 +143,7 @@ TEST_F(OutputOptionsTest, AChosenFolderIsShownStoredAndCanBeLeftAgain) {
   reset->click();
   EXPECT_EQ(state().options.outputFolder.path, "");
   EXPECT_EQ(storedString("resize.outputDir"), "");
-  EXPECT_EQ(path->text(), "Next to the originals");
+  EXPECT_EQ(path->shownText(), "Next to the originals");
   EXPECT_EQ(info().toStdString(), AppStringsEn.infoText());
 }
 
