@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <string_view>
 
 namespace photo_scaler::cli {
@@ -213,12 +214,26 @@ std::optional<std::string> settledSizes(ResizeOptions& options) {
   return std::nullopt;
 }
 
+// Without --mode, the size options given say which mode is meant: a height alone is not asked for
+// to be ignored in favour of the default width.
+ResizeMode impliedMode(const std::set<std::string_view>& given, ResizeMode stated) {
+  if (given.contains("--mode") || given.contains("--box")) return stated;
+  const bool width = given.contains("--width");
+  const bool height = given.contains("--height");
+  const bool percent = given.contains("--percent");
+  if (percent && !width && !height) return ResizeMode::percent;
+  if (height && !width && !percent) return ResizeMode::height;
+  if (width && height && !percent) return ResizeMode::fit;
+  return stated;
+}
+
 std::vector<OptionRow> makeOptionRows() {
   std::vector<OptionRow> rows;
   rows.push_back({"--mode", "", "MODE",
                   "width (default): to --width, keeping the aspect; height: to --height, keeping the "
                   "aspect; fit: shrink into --width by --height, never enlarging; percent: both sides "
-                  "by --percent",
+                  "by --percent. Without --mode the sizes given choose it: --height alone height, "
+                  "--percent alone percent, --width with --height fit",
                   Request::run, [](Options& options, const std::string& value) -> std::optional<std::string> {
                     for (ResizeMode mode : kResizeModes)
                       if (resizeModeName(mode) == value) {
@@ -429,6 +444,7 @@ std::variant<Invocation, UsageError> parseArguments(std::span<const std::string>
   Invocation invocation;
   Options& options = invocation.options;
   bool onlyFiles = false;
+  std::set<std::string_view> given;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (onlyFiles || argument == "-" || !argument.starts_with("-")) {
@@ -458,7 +474,9 @@ std::variant<Invocation, UsageError> parseArguments(std::span<const std::string>
     }
     if (const std::optional<std::string> refused = row->apply(options, value))
       return UsageError{refused->empty() ? "invalid value '" + value + "' for " + row->flag : *refused};
+    given.insert(row->flag);
   }
+  options.resize.mode = impliedMode(given, options.resize.mode);
   if (const std::optional<std::string> unpaired = settledSizes(options.resize)) return UsageError{*unpaired};
   if (options.listSeparator == ListSeparator::nul && options.filesFrom.empty())
     return UsageError{"--null needs --files-from"};

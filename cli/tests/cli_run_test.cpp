@@ -118,13 +118,13 @@ TEST_F(CliRunTest, SeveralSizesGiveALineForEachOutputAndTheSummaryCountsOutputs)
   const CliResult result = run({"--box", "200x200,400x100,100x100", path("big.png"), path("small.png")});
   EXPECT_EQ(result.status, kExitOk) << result.err;
   const auto lines = linesOf(result.out);
-  ASSERT_EQ(lines.size(), 6u);
+  ASSERT_EQ(lines.size(), 4u);
   EXPECT_TRUE(lines[0].starts_with(path("big.png") + ": 400×300 → 200×150 · ")) << lines[0];
   EXPECT_TRUE(lines[1].starts_with(path("big.png") + ": 400×300 → 133×100 · ")) << lines[1];
   EXPECT_TRUE(lines[2].starts_with(path("big.png") + ": 400×300 → 100×75 · ")) << lines[2];
+  // Every box holds it as it is: one line, not one for each box.
   EXPECT_EQ(lines[3], path("small.png") + ": 100×50 · already fits — kept");
-  EXPECT_EQ(lines[5], path("small.png") + ": 100×50 · already fits — kept");
-  EXPECT_EQ(result.err, "photo_scaler_cli: 3 resized, 3 kept, 0 failed\n");
+  EXPECT_EQ(result.err, "photo_scaler_cli: 3 resized, 1 kept, 0 failed\n");
 }
 
 TEST_F(CliRunTest, ADryRunListsEveryPlannedOutput) {

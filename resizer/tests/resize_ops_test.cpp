@@ -886,18 +886,31 @@ TEST(SeveralSizesTest, EachOutputIsWhatARunOfItsSizeAloneWrites) {
   }
 }
 
-TEST(SeveralSizesTest, ADryRunPlansEveryOutputAndNamesASizeAskedTwiceWithACounter) {
+TEST(SeveralSizesTest, SizesThatComeToOnePixelSizeMakeOneOutput) {
   TempDir folder;
   writeBytes(folder / "a.png", pngOf(800, 600));
-  ResizeOptions options{ResizeMode::width, 400, 0, 0, 90};
-  options.moreSizes = {{100, 0, 0}, {400, 0, 0}};
-  options.writeMode = WriteMode::dryRun;
-  const std::vector<ResizeOutcome> outcomes = ResizeOps::resize({utf8(folder / "a.png")}, options).get();
-  ASSERT_EQ(outcomes.size(), 3u);
-  std::vector<std::string> names;
-  for (const ResizeOutcome& outcome : outcomes) names.push_back(fs::path(outcome.outputPath.value_or("")).filename().string());
-  EXPECT_EQ(names, (std::vector<std::string>{"a_400x300.png", "a_100x75.png", "a_400x300 (2).png"}));
+  const auto names = [](const std::vector<ResizeOutcome>& outcomes) {
+    std::vector<std::string> found;
+    for (const ResizeOutcome& outcome : outcomes) found.push_back(fs::path(outcome.outputPath.value_or("")).filename().string());
+    return found;
+  };
+
+  // Planned: a width asked twice.
+  ResizeOptions plan{ResizeMode::width, 400, 0, 0, 90};
+  plan.moreSizes = {{100, 0, 0}, {400, 0, 0}};
+  plan.writeMode = WriteMode::dryRun;
+  EXPECT_EQ(names(ResizeOps::resize({utf8(folder / "a.png")}, plan).get()),
+            (std::vector<std::string>{"a_400x300.png", "a_100x75.png"}));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+
+  // Written: two boxes larger than the picture, which is copied into the output folder once.
+  TempDir out;
+  ResizeOptions boxes{ResizeMode::fit, 1920, 1080, 0, 90};
+  boxes.moreSizes = {{1280, 720, 0}, {400, 400, 0}};
+  boxes.outputFolder.path = utf8(out.path());
+  const std::vector<ResizeOutcome> outcomes = ResizeOps::resize({utf8(folder / "a.png")}, boxes).get();
+  EXPECT_EQ(names(outcomes), (std::vector<std::string>{"a_800x600.png", "a_400x300.png"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 2);
 }
 
 TEST(ByteLimitTest, OutputsStayWithinTheLimitAndSayTheirQuality) {

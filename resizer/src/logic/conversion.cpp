@@ -235,13 +235,28 @@ std::function<imaging::Size(imaging::Size)> targetChooser(const ResizeOptions& o
   };
 }
 
-// The targets of several outputs, one for each of `sizes`.
+// Of `sizes`, those that give a source its own target: sizes that come to one pixel size (a box
+// larger than a small photo, say) make one output, not copies of it under counters.
+std::vector<std::size_t> distinctSizes(const std::vector<ResizeOptions>& sizes, imaging::Size source) {
+  std::vector<std::size_t> distinct;
+  std::vector<imaging::Size> targets;
+  for (std::size_t index = 0; index < sizes.size(); ++index) {
+    imaging::Size target;
+    targetChooser(sizes[index], target)(source);
+    if (std::find(targets.begin(), targets.end(), target) != targets.end()) continue;
+    targets.push_back(target);
+    distinct.push_back(index);
+  }
+  return distinct;
+}
+
+// The targets of several outputs, one for each of `sizes` that has one of its own.
 std::function<std::vector<imaging::Size>(imaging::Size)> targetsChooser(std::vector<ResizeOptions> sizes) {
   return [sizes = std::move(sizes)](imaging::Size source) {
     std::vector<imaging::Size> targets;
-    for (const ResizeOptions& size : sizes) {
+    for (const std::size_t index : distinctSizes(sizes, source)) {
       imaging::Size target;
-      targetChooser(size, target)(source);
+      targetChooser(sizes[index], target)(source);
       targets.push_back(target);
     }
     return targets;
@@ -389,13 +404,21 @@ std::optional<std::vector<PreparedFile>> prepareEach(const FileAtHand& hand, con
                                      bounds);
   }
   if (!converted) return std::nullopt;
-  for (std::size_t at = 0; at < made.size(); ++at) {
+  const std::vector<std::size_t> distinct = distinctSizes(madeSizes, converted->source);
+  std::vector<bool> repeated(sizes.size(), false);
+  for (const std::size_t index : made) repeated[index] = true;
+  for (std::size_t at = 0; at < distinct.size(); ++at) {
+    const std::size_t index = made[distinct[at]];
+    repeated[index] = false;
     imaging::Output& output = converted->outputs[at];
-    PreparedFile& prepared = outputs[made[at]];
-    settle(prepared, hand, sizes[made[at]], converted->source, output.target, std::move(output.encoded));
+    PreparedFile& prepared = outputs[index];
+    settle(prepared, hand, sizes[index], converted->source, output.target, std::move(output.encoded));
     if (options.maxBytes > 0 && output.quality > 0) prepared.outcome.quality = output.quality;
   }
-  return outputs;
+  std::vector<PreparedFile> written;
+  for (std::size_t index = 0; index < sizes.size(); ++index)
+    if (!repeated[index]) written.push_back(std::move(outputs[index]));
+  return written;
 }
 
 std::vector<PreparedFile> prepareFile(const RunInput& run, const ResizeOptions& options,
