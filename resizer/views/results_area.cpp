@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "di/resizer_provider.h"
+#include "file_manager.h"
 #include "icons.h"
 #include "logic/output_file.h"
 #include "qt_theme.h"
@@ -387,9 +388,7 @@ void ResultsArea::showRowMenu(QPoint at) {
     return action;
   };
   add(AppText::openFile, "openFile", [file] { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); });
-  add(AppText::showInFolder, "showInFolder", [file] {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(qs(utf8FromPath(pathFromUtf8(file.toStdString()).parent_path()))));
-  });
+  add(AppText::showInFolder, "showInFolder", [file] { mornel::showInFileManager(file); });
   add(AppText::copyPath, "copyPath", [file] { QGuiApplication::clipboard()->setText(file); });
   menu->addSeparator();
   add(AppText::removeFromList, "removeFromList", &ResultsArea::removeSelected)

@@ -10,10 +10,10 @@
 #ifndef _WIN32
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
-#include <QProcess>
 #include <QTest>
 #include <QThread>
 
+#include "private_bus.h"
 #include "system_appearance_posix.h"
 #endif
 
@@ -109,27 +109,6 @@ class FakePortal : public QObject, protected QDBusContext {
 
  signals:
   void SettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
-};
-
-// A private message bus for one test; empty address when dbus-daemon is not installed.
-class PrivateBus {
- public:
-  PrivateBus() {
-    daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                  QStringLiteral("--print-address")});
-    if (daemon_.waitForStarted(5000) && daemon_.waitForReadyRead(5000)) {
-      address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-  }
-  ~PrivateBus() {
-    daemon_.kill();
-    daemon_.waitForFinished(5000);
-  }
-  const QString& address() const { return address_; }
-
- private:
-  QProcess daemon_;
-  QString address_;
 };
 
 // A portal on the bus at `address`, answering from a thread of its own as a separate process would.
