@@ -330,6 +330,10 @@ std::vector<OptionRow> makeOptionRows() {
                            "decided on the encoded output, which a dry run does not make: --dry-run lists "
                            "such a file as one to be written.",
                            [](Options& options) { options.resize.skipLarger = true; }));
+  rows.push_back(switchRow("--no-enlarge", "",
+                           "keep a file smaller than its target at its own size rather than enlarging it, "
+                           "as fit mode always does: it is taken as already at its target size",
+                           [](Options& options) { options.resize.neverEnlarge = true; }));
   rows.push_back(switchRow("--json", "", "one JSON object per file instead of a text line",
                            [](Options& options) { options.json = true; }));
   rows.push_back(switchRow("--recursive", "-r",

@@ -78,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"background=value", {"--background=#000000", "a.jpg"}, withFiles({{.background = {0, 0, 0}}})},
         ParseCase{"dates kept", {"--keep-dates", "a.jpg"}, withFiles({{.keepDates = true}})},
         ParseCase{"never larger", {"a.jpg", "--skip-larger"}, withFiles({{.skipLarger = true}})},
+        ParseCase{"never enlarged", {"--no-enlarge", "a.jpg"}, withFiles({{.neverEnlarge = true}})},
         ParseCase{"several widths", {"--width", "1920,1280,640", "a.jpg"},
                   withSizes({}, {{1280, 1080, 50}, {640, 1080, 50}})},
         ParseCase{"several percents, each limited", {"--mode", "percent", "--percent", "50,500", "a.jpg"},

@@ -93,6 +93,16 @@ TEST_F(CliRunTest, PrintsOneLinePerFileAndSucceedsWhenNothingFailed) {
   EXPECT_EQ(result.err, "photo_scaler_cli: 1 resized, 1 kept, 0 failed\n");
 }
 
+TEST_F(CliRunTest, NoEnlargeKeepsAFileSmallerThanItsTarget) {
+  const CliResult result = run({"--no-enlarge", "--width", "200", path("big.png"), path("small.png")});
+  EXPECT_EQ(result.status, kExitOk) << result.err;
+  const auto lines = linesOf(result.out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].starts_with(path("big.png") + ": 400×300 → 200×150 · ")) << lines[0];
+  EXPECT_EQ(lines[1], path("small.png") + ": 100×50 · already fits — kept");
+  EXPECT_FALSE(std::filesystem::exists(folder / "small_200x100.png"));
+}
+
 TEST_F(CliRunTest, FailsWithOneWhenAnyFileFailed) {
   const CliResult result = run({path("small.png"), path("gone.png")});
   EXPECT_EQ(result.status, kExitSomeFailed);

@@ -49,6 +49,31 @@ INSTANTIATE_TEST_SUITE_P(
         DimsCase{"width reads only the width", 4000, 3000, ResizeMode::width, 1920, -5, 0, 1920, 1440},
         DimsCase{"an empty source keeps its size in width mode", 0, 0, ResizeMode::width, 1920, 1080, 50, 0, 0}));
 
+TEST(TargetOfTest, NeverEnlargeKeepsASmallerSourceAndShrinksALargerOne) {
+  const struct {
+    const char* what;
+    ResizeOptions options;
+    std::int64_t sw, sh;
+    std::pair<std::int64_t, std::int64_t> target;
+  } cases[] = {
+      {"a narrower source by width", {ResizeMode::width, 1920}, 640, 480, {640, 480}},
+      {"a wider source by width", {ResizeMode::width, 1920}, 4000, 3000, {1920, 1440}},
+      {"a lower source by height", {ResizeMode::height, 0, 1080}, 640, 480, {640, 480}},
+      {"percent above 100", {ResizeMode::percent, 0, 0, 150}, 640, 480, {640, 480}},
+      {"percent below 100", {ResizeMode::percent, 0, 0, 50}, 640, 480, {320, 240}},
+      {"fit, which never enlarges anyway", {ResizeMode::fit, 1920, 1080}, 640, 480, {640, 480}},
+  };
+  for (const auto& c : cases) {
+    ResizeOptions options = c.options;
+    options.neverEnlarge = true;
+    EXPECT_EQ(targetOf(c.sw, c.sh, options), c.target) << c.what;
+    options.neverEnlarge = false;
+    EXPECT_EQ(targetOf(c.sw, c.sh, options), targetDims(c.sw, c.sh, options.mode, options.width, options.height,
+                                                        options.percent))
+        << c.what << ", off";
+  }
+}
+
 struct TextCase {
   std::int64_t oldBytes, newBytes;
   const char* text;

@@ -46,10 +46,11 @@ struct SwitchRow {
   mornel::Completion (ResizerController::*setter)(bool);
 };
 
-constexpr std::array<SwitchRow, 3> kSwitchRows = {{
+constexpr std::array<SwitchRow, 4> kSwitchRows = {{
     {"stripMetadata", AppText::stripMetadata, &ResizeOptions::stripMetadata, &ResizerController::setStripMetadata},
     {"keepDates", AppText::keepDates, &ResizeOptions::keepDates, &ResizerController::setKeepDates},
     {"skipLarger", AppText::skipLarger, &ResizeOptions::skipLarger, &ResizerController::setSkipLarger},
+    {"neverEnlarge", AppText::neverEnlarge, &ResizeOptions::neverEnlarge, &ResizerController::setNeverEnlarge},
 }};
 
 // The size limit is typed in kilobytes of 1000 bytes.
@@ -163,6 +164,7 @@ OutputOptions::OutputOptions(mornel::ProviderContainer& root, QWidget* parent) :
   bodyColumn->addWidget(switches_[1]);
   bodyColumn->addLayout(maxSizeRow);
   bodyColumn->addWidget(switches_[2]);
+  bodyColumn->addWidget(switches_[3]);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

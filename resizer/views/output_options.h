@@ -24,7 +24,7 @@ namespace photo_scaler {
 // by the next run.
 //
 // Object names: optionsHeader, optionsBody, formatChoice, folderPath, chooseFolderButton,
-// folderResetButton, stripMetadata, keepDates, maxKilobytes, skipLarger.
+// folderResetButton, stripMetadata, keepDates, maxKilobytes, skipLarger, neverEnlarge.
 class OutputOptions final : public QWidget {
   Q_OBJECT
 

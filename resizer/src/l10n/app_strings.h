@@ -50,6 +50,7 @@ enum class AppText {
   maxSizeLabel,    // before the field of the most kilobytes an output may have
   maxSizeUnit,     // after it
   skipLarger,
+  neverEnlarge,
   infoTextFolder,  // infoText with an output folder; "{folder}" stands for its name
   unsupportedNote,
   errMissing,
@@ -60,7 +61,7 @@ enum class AppText {
   failedNote,    // n = files that failed in the run
   imagesLine,    // n = files in the list
 };
-inline constexpr std::size_t kAppTextCount = 45;
+inline constexpr std::size_t kAppTextCount = 46;
 inline constexpr AppText kFirstCountText = AppText::resizeButton;
 
 // How a text chooses among its forms for a count; "{n}" in a form stands for the count.

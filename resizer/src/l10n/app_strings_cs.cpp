@@ -44,6 +44,7 @@ constinit const AppStrings AppStringsCs{{{
     {AppText::maxSizeLabel, "Nejvýše"},
     {AppText::maxSizeUnit, "kB"},
     {AppText::skipLarger, "Nikdy nezapisovat větší soubor"},
+    {AppText::neverEnlarge, "Nikdy nezvětšovat menší obrázek"},
     {AppText::infoTextFolder,
      "Výsledek se uloží do složky „{folder}“ jako nazev_800x450.jpg a nikdy nic nepřepíše. JPEG "
      "používá zvolenou kvalitu; PNG a WebP zůstávají bez ztráty."},

@@ -44,6 +44,7 @@ constinit const AppStrings AppStringsDe{{{
     {AppText::maxSizeLabel, "Höchstens"},
     {AppText::maxSizeUnit, "KB"},
     {AppText::skipLarger, "Nie eine größere Datei schreiben"},
+    {AppText::neverEnlarge, "Kleinere Bilder nie vergrößern"},
     {AppText::infoTextFolder,
      "Das Ergebnis wird im Ordner „{folder}“ als name_800x450.jpg gespeichert und überschreibt nie "
      "etwas. JPEG nutzt die gewählte Qualität; PNG und WebP bleiben verlustfrei."},

@@ -44,6 +44,7 @@ constinit const AppStrings AppStringsEn{{{
     {AppText::maxSizeLabel, "At most"},
     {AppText::maxSizeUnit, "KB"},
     {AppText::skipLarger, "Never write a larger file"},
+    {AppText::neverEnlarge, "Never enlarge a smaller image"},
     {AppText::infoTextFolder,
      "Output is written into the folder “{folder}” as name_800x450.jpg and never overwrites "
      "anything. JPEG uses the chosen quality; PNG and WebP stay lossless."},

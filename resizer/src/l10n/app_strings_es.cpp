@@ -44,6 +44,7 @@ constinit const AppStrings AppStringsEs{{{
     {AppText::maxSizeLabel, "Como máximo"},
     {AppText::maxSizeUnit, "KB"},
     {AppText::skipLarger, "No escribir nunca un archivo más grande"},
+    {AppText::neverEnlarge, "No ampliar nunca una imagen más pequeña"},
     {AppText::infoTextFolder,
      "El resultado se guarda en la carpeta «{folder}» como nombre_800x450.jpg y nunca sobrescribe "
      "nada. El JPEG usa la calidad elegida; el PNG y el WebP se mantienen sin pérdida."},

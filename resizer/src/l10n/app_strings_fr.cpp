@@ -44,6 +44,7 @@ constinit const AppStrings AppStringsFr{{{
     {AppText::maxSizeLabel, "Au plus"},
     {AppText::maxSizeUnit, "Ko"},
     {AppText::skipLarger, "Ne jamais écrire un fichier plus lourd"},
+    {AppText::neverEnlarge, "Ne jamais agrandir une image plus petite"},
     {AppText::infoTextFolder,
      "Le résultat est écrit dans le dossier «\u00a0{folder}\u00a0» sous le nom nom_800x450.jpg et "
      "n’écrase jamais rien. Le JPEG utilise la qualité choisie ; le PNG et le WebP restent sans "

@@ -44,6 +44,7 @@ constinit const AppStrings AppStringsId{{{
     {AppText::maxSizeLabel, "Paling besar"},
     {AppText::maxSizeUnit, "KB"},
     {AppText::skipLarger, "Jangan pernah menulis file yang lebih besar"},
+    {AppText::neverEnlarge, "Jangan perbesar gambar yang lebih kecil"},
     {AppText::infoTextFolder,
      "Hasil ditulis ke folder “{folder}” sebagai nama_800x450.jpg dan tidak pernah menimpa apa pun. "
      "JPEG memakai kualitas yang dipilih; PNG dan WebP tetap tanpa kehilangan."},

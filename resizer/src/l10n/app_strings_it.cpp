@@ -44,6 +44,7 @@ constinit const AppStrings AppStringsIt{{{
     {AppText::maxSizeLabel, "Al massimo"},
     {AppText::maxSizeUnit, "KB"},
     {AppText::skipLarger, "Non scrivere mai un file più grande"},
+    {AppText::neverEnlarge, "Non ingrandire mai un’immagine più piccola"},
     {AppText::infoTextFolder,
      "Il risultato viene salvato nella cartella «{folder}» come nome_800x450.jpg e non sovrascrive "
      "mai nulla. Il JPEG usa la qualità scelta; PNG e WebP restano senza perdita."},

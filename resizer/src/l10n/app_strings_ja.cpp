@@ -42,6 +42,7 @@ constinit const AppStrings AppStringsJa{{{
     {AppText::maxSizeLabel, "最大"},
     {AppText::maxSizeUnit, "KB"},
     {AppText::skipLarger, "元より大きいファイルは書き込まない"},
+    {AppText::neverEnlarge, "小さい画像は拡大しない"},
     {AppText::infoTextFolder,
      "結果はフォルダー「{folder}」に 名前_800x450.jpg として保存され、上書きは一切しません。JPEG は選択した品質を使い、PNG と WebP はロスレスのままです。"},
     {AppText::unsupportedNote, "対応していない画像のためスキップしました"},

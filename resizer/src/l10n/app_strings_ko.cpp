@@ -42,6 +42,7 @@ constinit const AppStrings AppStringsKo{{{
     {AppText::maxSizeLabel, "최대"},
     {AppText::maxSizeUnit, "KB"},
     {AppText::skipLarger, "더 큰 파일은 쓰지 않기"},
+    {AppText::neverEnlarge, "작은 이미지는 확대하지 않기"},
     {AppText::infoTextFolder,
      "결과는 ‘{folder}’ 폴더에 이름_800x450.jpg로 저장되며 아무것도 덮어쓰지 않습니다. JPEG는 선택한 품질을 사용하고 PNG와 WebP는 무손실로 "
      "유지됩니다."},

@@ -44,6 +44,7 @@ constinit const AppStrings AppStringsNl{{{
     {AppText::maxSizeLabel, "Hoogstens"},
     {AppText::maxSizeUnit, "kB"},
     {AppText::skipLarger, "Nooit een groter bestand schrijven"},
+    {AppText::neverEnlarge, "Een kleinere afbeelding nooit vergroten"},
     {AppText::infoTextFolder,
      "Het resultaat wordt in de map ‘{folder}’ opgeslagen als naam_800x450.jpg en overschrijft nooit "
      "iets. JPEG gebruikt de gekozen kwaliteit; PNG en WebP blijven verliesvrij."},

@@ -44,6 +44,7 @@ constinit const AppStrings AppStringsPl{{{
     {AppText::maxSizeLabel, "Najwyżej"},
     {AppText::maxSizeUnit, "KB"},
     {AppText::skipLarger, "Nigdy nie zapisuj większego pliku"},
+    {AppText::neverEnlarge, "Nigdy nie powiększaj mniejszego obrazu"},
     {AppText::infoTextFolder,
      "Wynik zapisuje się w folderze „{folder}” jako nazwa_800x450.jpg i nigdy niczego nie nadpisuje. "
      "JPEG używa wybranej jakości; PNG i WebP pozostają bezstratne."},

@@ -44,6 +44,7 @@ constinit const AppStrings AppStringsPt{{{
     {AppText::maxSizeLabel, "No máximo"},
     {AppText::maxSizeUnit, "KB"},
     {AppText::skipLarger, "Nunca gravar um arquivo maior"},
+    {AppText::neverEnlarge, "Nunca ampliar uma imagem menor"},
     {AppText::infoTextFolder,
      "O resultado é gravado na pasta “{folder}” como nome_800x450.jpg e nunca sobrescreve nada. O "
      "JPEG usa a qualidade escolhida; PNG e WebP permanecem sem perdas."},

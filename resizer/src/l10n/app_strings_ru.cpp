@@ -44,6 +44,7 @@ constinit const AppStrings AppStringsRu{{{
     {AppText::maxSizeLabel, "Не больше"},
     {AppText::maxSizeUnit, "КБ"},
     {AppText::skipLarger, "Не записывать файл больше исходного"},
+    {AppText::neverEnlarge, "Не увеличивать маленькие изображения"},
     {AppText::infoTextFolder,
      "Результат кладётся в папку «{folder}» как имя_800x450.jpg и никогда ничего не перезатирает. "
      "JPEG использует выбранное качество; PNG и WebP остаются без потерь."},

@@ -43,6 +43,7 @@ constinit const AppStrings AppStringsSv{{{
     {AppText::maxSizeLabel, "Högst"},
     {AppText::maxSizeUnit, "kB"},
     {AppText::skipLarger, "Skriv aldrig en större fil"},
+    {AppText::neverEnlarge, "Förstora aldrig en mindre bild"},
     {AppText::infoTextFolder,
      "Resultatet skrivs till mappen ”{folder}” som namn_800x450.jpg och skriver aldrig över något. "
      "JPEG använder den valda kvaliteten; PNG och WebP förblir förlustfria."},

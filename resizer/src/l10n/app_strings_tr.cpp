@@ -44,6 +44,7 @@ constinit const AppStrings AppStringsTr{{{
     {AppText::maxSizeLabel, "En fazla"},
     {AppText::maxSizeUnit, "KB"},
     {AppText::skipLarger, "Asla daha büyük dosya yazma"},
+    {AppText::neverEnlarge, "Küçük görselleri asla büyütme"},
     {AppText::infoTextFolder,
      "Sonuç, “{folder}” klasörüne ad_800x450.jpg olarak yazılır ve hiçbir şeyin üzerine yazmaz. JPEG "
      "seçilen kaliteyi kullanır; PNG ve WebP kayıpsız kalır."},

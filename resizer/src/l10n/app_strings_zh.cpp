@@ -42,6 +42,7 @@ constinit const AppStrings AppStringsZh{{{
     {AppText::maxSizeLabel, "最多"},
     {AppText::maxSizeUnit, "KB"},
     {AppText::skipLarger, "绝不写入更大的文件"},
+    {AppText::neverEnlarge, "绝不放大较小的图片"},
     {AppText::infoTextFolder, "结果会以 名称_800x450.jpg 保存到文件夹“{folder}”中，绝不会覆盖任何文件。JPEG 使用所选质量；PNG 和 WebP 保持无损。"},
     {AppText::unsupportedNote, "不支持的图片，已跳过"},
     {AppText::errMissing, "找不到文件"},

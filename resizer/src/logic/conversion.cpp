@@ -227,8 +227,7 @@ void markSkipped(ResizeOutcome& outcome, const fs::path& output, std::int64_t ou
 
 std::function<imaging::Size(imaging::Size)> targetChooser(const ResizeOptions& options, imaging::Size& target) {
   return [&options, &target](imaging::Size source) {
-    const auto [targetWidth, targetHeight] =
-        targetDims(source.width, source.height, options.mode, options.width, options.height, options.percent);
+    const auto [targetWidth, targetHeight] = targetOf(source.width, source.height, options);
     target = targetWidth == source.width && targetHeight == source.height ? source
                                                                           : checkedTarget(targetWidth, targetHeight);
     return target;
@@ -269,8 +268,7 @@ bool skippedByHeaders(const RunInput& run, const ResizeOptions& options, const s
                       bool writtenAtItsSize, ResizeOutcome& outcome) {
   const std::optional<imaging::Size> source = headerSize(pathFromUtf8(run.path));
   if (!source) return false;
-  const auto [width, height] =
-      targetDims(source->width, source->height, options.mode, options.width, options.height, options.percent);
+  const auto [width, height] = targetOf(source->width, source->height, options);
   if (width > INT_MAX || height > INT_MAX) return false;
   const imaging::Size target{static_cast<int>(width), static_cast<int>(height)};
   if (target == *source && !writtenAtItsSize) return false;
@@ -823,6 +821,12 @@ std::pair<std::int64_t, std::int64_t> targetDims(std::int64_t sw, std::int64_t s
     }
   }
   return {sw, sh};
+}
+
+std::pair<std::int64_t, std::int64_t> targetOf(std::int64_t sw, std::int64_t sh, const ResizeOptions& options) {
+  const auto target = targetDims(sw, sh, options.mode, options.width, options.height, options.percent);
+  if (options.neverEnlarge && (target.first > sw || target.second > sh)) return {sw, sh};
+  return target;
 }
 
 std::string percentChange(std::int64_t oldBytes, std::int64_t newBytes) {

@@ -23,6 +23,10 @@ inline constexpr std::int64_t kMaxInputBytes = std::int64_t{2} << 30;
 std::pair<std::int64_t, std::int64_t> targetDims(std::int64_t sw, std::int64_t sh, ResizeMode mode,
                                                  std::int64_t tw, std::int64_t th, std::int64_t percent);
 
+// The output size of a source under `options`: targetDims, or the source's own size where
+// neverEnlarge keeps it from growing.
+std::pair<std::int64_t, std::int64_t> targetOf(std::int64_t sw, std::int64_t sh, const ResizeOptions& options);
+
 // "−75%", "0%", "+23%"; empty when the old count is below 1.
 std::string percentChange(std::int64_t oldBytes, std::int64_t newBytes);
 

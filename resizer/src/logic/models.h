@@ -99,6 +99,8 @@ struct ResizeOptions {
   bool keepDates = false;
   // Nothing is written for a file whose output would have more bytes than it (OutcomeKind::larger).
   bool skipLarger = false;
+  // A file smaller than its target is kept at its size, as fit mode always does: shrink only.
+  bool neverEnlarge = false;
   // No EXIF in the output (position, camera, serial number, thumbnail); the colour profile stays.
   bool stripMetadata = false;
   // The most bytes an output may have, met by lowering the quality and then the size; 0 = no limit.

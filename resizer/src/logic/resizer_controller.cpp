@@ -22,6 +22,7 @@ constexpr const char* kModeKey = "resize.mode";
 constexpr const char* kBackgroundKey = "resize.background";  // "#rrggbb"
 constexpr const char* kKeepDatesKey = "resize.keepDates";    // 0 or 1
 constexpr const char* kSkipLargerKey = "resize.skipLarger";  // 0 or 1
+constexpr const char* kNeverEnlargeKey = "resize.neverEnlarge";  // 0 or 1
 constexpr const char* kFormatKey = "resize.format";            // "" (as the input) or a name of kOutputFormats
 constexpr const char* kMaxBytesKey = "resize.maxBytes";        // bytes, 0 for no limit
 constexpr const char* kStripMetadataKey = "resize.stripMetadata";  // 0 or 1
@@ -115,6 +116,7 @@ ResizerState ResizerController::build() {
   state.options.background = parseRgb(settings->getString(kBackgroundKey).value_or("")).value_or(kWhite);
   state.options.keepDates = storedSwitch(*settings, kKeepDatesKey);
   state.options.skipLarger = storedSwitch(*settings, kSkipLargerKey);
+  state.options.neverEnlarge = storedSwitch(*settings, kNeverEnlargeKey);
   state.options.stripMetadata = storedSwitch(*settings, kStripMetadataKey);
   const auto storedFormat = settings->getString(kFormatKey);
   for (const OutputFormatName& row : kOutputFormats)
@@ -297,6 +299,9 @@ mornel::Completion ResizerController::setKeepDates(bool on) {
 }
 mornel::Completion ResizerController::setSkipLarger(bool on) {
   return setSwitch(&ResizeOptions::skipLarger, kSkipLargerKey, on);
+}
+mornel::Completion ResizerController::setNeverEnlarge(bool on) {
+  return setSwitch(&ResizeOptions::neverEnlarge, kNeverEnlargeKey, on);
 }
 
 mornel::Completion ResizerController::setMaxBytes(std::int64_t bytes) {

@@ -62,6 +62,7 @@ class ResizerController : public mornel::Notifier<ResizerState> {
   mornel::Completion setStripMetadata(bool on);
   mornel::Completion setKeepDates(bool on);
   mornel::Completion setSkipLarger(bool on);
+  mornel::Completion setNeverEnlarge(bool on);
   mornel::Completion setMaxBytes(std::int64_t bytes);  // 0 or less: no limit
   mornel::Completion setOptionsOpen(bool open);
 

@@ -79,8 +79,16 @@ TEST_F(HomeLayoutTest, TheSmallestWindowHoldsTheHomeScreenInEveryLanguage) {
       }
     }
   }
-  // Every mode's fields, at the smallest width, in the language with the longest texts.
+  // The output options open, at the smallest width, in every language.
   window().resize(680, 480);
+  controller().setOptionsOpen(true);
+  for (const mornel::MornelLocale locale : mornel::kMornelLocales) {
+    root().notifier(mornel::mornelLocaleProvider).set(locale);
+    QApplication::processEvents();
+    expectNothingOverlaps(std::string(mornel::localeCode(locale)) + " with the output options open");
+  }
+  controller().setOptionsOpen(false);
+  // Every mode's fields, at the smallest width, in the language with the longest texts.
   root().notifier(mornel::mornelLocaleProvider).set(mornel::MornelLocale::ru);
   for (const ResizeMode mode : kResizeModes) {
     controller().setMode(mode);

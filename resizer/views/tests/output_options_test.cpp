@@ -76,6 +76,7 @@ TEST_F(OutputOptionsTest, EachChoiceIsStoredAndShownInTheInfoText) {
       {"stripMetadata", "Remove camera and location data", "resize.stripMetadata", &ResizeOptions::stripMetadata},
       {"keepDates", "Keep the original\u2019s dates", "resize.keepDates", &ResizeOptions::keepDates},
       {"skipLarger", "Never write a larger file", "resize.skipLarger", &ResizeOptions::skipLarger},
+      {"neverEnlarge", "Never enlarge a smaller image", "resize.neverEnlarge", &ResizeOptions::neverEnlarge},
   };
   for (const auto& row : switches) {
     auto* box = find<QCheckBox>(row.objectName);
