@@ -911,6 +911,12 @@ TEST(SeveralSizesTest, SizesThatComeToOnePixelSizeMakeOneOutput) {
   const std::vector<ResizeOutcome> outcomes = ResizeOps::resize({utf8(folder / "a.png")}, boxes).get();
   EXPECT_EQ(names(outcomes), (std::vector<std::string>{"a_800x600.png", "a_400x300.png"}));
   EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 2);
+
+  // Run again to go on where it ended: each output found once.
+  boxes.skipExisting = true;
+  const std::vector<ResizeOutcome> again = ResizeOps::resize({utf8(folder / "a.png")}, boxes).get();
+  EXPECT_EQ(names(again), (std::vector<std::string>{"a_800x600.png", "a_400x300.png"}));
+  for (const ResizeOutcome& outcome : again) EXPECT_EQ(outcome.kind, OutcomeKind::skipped);
 }
 
 TEST(ByteLimitTest, OutputsStayWithinTheLimitAndSayTheirQuality) {

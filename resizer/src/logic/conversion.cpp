@@ -371,6 +371,20 @@ std::optional<PreparedFile> prepareOne(const FileAtHand& hand, const ResizeOptio
   return prepared;
 }
 
+// The outputs of a file's sizes but those `repeated`, which another size's output stands for, and
+// those found there already under a name that another size found first.
+std::vector<PreparedFile> oneForEachOutput(std::vector<PreparedFile> outputs, const std::vector<bool>& repeated) {
+  std::vector<PreparedFile> kept;
+  std::set<std::string> found;
+  for (std::size_t index = 0; index < outputs.size(); ++index) {
+    const ResizeOutcome& outcome = outputs[index].outcome;
+    if (repeated[index] || (outcome.kind == OutcomeKind::skipped && !found.insert(*outcome.outputPath).second))
+      continue;
+    kept.push_back(std::move(outputs[index]));
+  }
+  return kept;
+}
+
 // Each output of a file that makes several, or fits a byte limit: one decode serves them all.
 // Nothing when no decoder accepts the bytes.
 std::optional<std::vector<PreparedFile>> prepareEach(const FileAtHand& hand, const ResizeOptions& options,
@@ -383,7 +397,7 @@ std::optional<std::vector<PreparedFile>> prepareEach(const FileAtHand& hand, con
     if (!sizes[index].skipExisting ||
         !skippedByHeaders(hand.run, sizes[index], hand.extension, hand.writtenAtItsSize, outputs[index].outcome))
       made.push_back(index);
-  if (made.empty()) return outputs;
+  if (made.empty()) return oneForEachOutput(std::move(outputs), std::vector<bool>(sizes.size(), false));
 
   const imaging::EncodeOptions encoding = encodingFor(options, hand.extension);
   const imaging::Bounds bounds{static_cast<std::uint64_t>(std::max<std::int64_t>(options.maxPixels, 0)), stop};
@@ -413,10 +427,7 @@ std::optional<std::vector<PreparedFile>> prepareEach(const FileAtHand& hand, con
     settle(prepared, hand, sizes[index], converted->source, output.target, std::move(output.encoded));
     if (options.maxBytes > 0 && output.quality > 0) prepared.outcome.quality = output.quality;
   }
-  std::vector<PreparedFile> written;
-  for (std::size_t index = 0; index < sizes.size(); ++index)
-    if (!repeated[index]) written.push_back(std::move(outputs[index]));
-  return written;
+  return oneForEachOutput(std::move(outputs), repeated);
 }
 
 std::vector<PreparedFile> prepareFile(const RunInput& run, const ResizeOptions& options,
