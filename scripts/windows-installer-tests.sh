@@ -22,6 +22,16 @@ installer_dir=
 installer_files=()
 _installer_app_key='Software\Mornel\photo-scaler'
 _installer_uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\MornelPhotoScaler'
+_installer_classes='HKLM\Software\Classes'
+_installer_verb='MornelPhotoScaler.Resize'
+# Keys of Explorer's verb on pictures (two of the types) and folders, and of "Open with".
+_installer_explorer_keys=(
+  "$_installer_classes\\SystemFileAssociations\\.jpg\\shell\\$_installer_verb"
+  "$_installer_classes\\SystemFileAssociations\\.avif\\shell\\$_installer_verb"
+  "$_installer_classes\\Directory\\shell\\$_installer_verb"
+  "$_installer_classes\\Applications\\photo_scaler.exe"
+  "$_installer_classes\\.png\\OpenWithList\\photo_scaler.exe"
+)
 
 _installer_fail() {
   echo "installer test FAILED: $*" >&2
@@ -39,10 +49,12 @@ _installer_unix_path() { _installer_wine winepath -u "$1" 2>/dev/null; }
 _installer_expand() { _installer_wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
 
 # A value's data as reg prints it (strings as they are, numbers as 0x...), in the 64-bit view that
-# the 64-bit program reads; fails when the key or the value is missing.
+# the 64-bit program reads; fails when the key or the value is missing. "(Default)" names the key's
+# unnamed value. reg writes in the OEM code page (437 in the tests' C locale), not in UTF-8.
 _installer_reg_value() {
-  local key=$1 name=$2 view=${3:-64} output line
-  output=$(_installer_wine reg query "$key" /v "$name" "/reg:$view" 2>/dev/null) || return 1
+  local key=$1 name=$2 view=${3:-64} output line which=(/v "$2")
+  [[ "$name" != "(Default)" ]] || which=(/ve)
+  output=$(_installer_wine reg query "$key" "${which[@]}" "/reg:$view" 2>/dev/null | iconv -f CP437 -t UTF-8) || return 1
   while IFS= read -r line; do
     line=${line%$'\r'}
     if [[ "$line" == "    $name    REG_"* ]]; then
@@ -130,6 +142,23 @@ installer_check_installed() {
   [[ "$actual" =~ ^0x[0-9a-f]+$ ]] && ((actual > 0)) ||
     _installer_fail "the Apps & features entry's EstimatedSize is [$actual]" || return
 
+  # Explorer: its verb and "Open with" start the program with the item, and the verb speaks the
+  # installer's language.
+  local start="\"$installer_windir\\photo_scaler.exe\" \"%1\"" verb_text="Resize with Photo Scaler"
+  [[ "$language" != de ]] || verb_text="Größe mit Photo Scaler ändern"
+  for key in "${_installer_explorer_keys[@]:0:3}" "$_installer_classes\\Applications\\photo_scaler.exe\\shell\\open"; do
+    actual=$(_installer_reg_value "$key\\command" "(Default)") || _installer_fail "no command under $key" || return
+    [[ "$actual" == "$start" ]] || _installer_fail "$key starts [$actual], not [$start]" || return
+  done
+  for key in "${_installer_explorer_keys[@]:0:3}"; do
+    actual=$(_installer_reg_value "$key" MUIVerb) || _installer_fail "$key has no MUIVerb" || return
+    [[ "$actual" == "$verb_text" ]] || _installer_fail "$key says [$actual], not [$verb_text]" || return
+  done
+  _installer_reg_value "$_installer_classes\\Applications\\photo_scaler.exe\\SupportedTypes" .heic >/dev/null ||
+    _installer_fail "\"Open with\" does not list .heic among the supported types" || return
+  _installer_reg_key_exists "$_installer_classes\\.png\\OpenWithList\\photo_scaler.exe" ||
+    _installer_fail "\"Open with\" does not offer the program for .png" || return
+
   for key in "HKCU\\$_installer_app_key" "HKLM\\$_installer_app_key"; do
     if [[ -n "$language" ]]; then
       actual=$(_installer_reg_value "$key" InstallerLanguage) ||
@@ -180,6 +209,9 @@ installer_check_removed() {
   for view in 64 32; do
     ! _installer_reg_key_exists "$_installer_uninstall_key" "$view" ||
       _installer_fail "the uninstaller left the Apps & features entry (/reg:$view)" || return
+    for key in "${_installer_explorer_keys[@]}"; do
+      ! _installer_reg_key_exists "$key" "$view" || _installer_fail "the uninstaller left $key (/reg:$view)" || return
+    done
     for key in "HKCU\\$_installer_app_key" "HKLM\\$_installer_app_key"; do
       ! _installer_reg_value "$key" InstallerLanguage "$view" >/dev/null ||
         _installer_fail "the uninstaller left InstallerLanguage under $key (/reg:$view)" || return

@@ -152,6 +152,31 @@ for name in outputs:
 EOF
 fi
 
+echo "== Open with: a start with a picture lists it, and a second start hands its picture to that window"
+# As Explorer's verb and "Open with" start the program: once for each item, the item its argument.
+seed_settings '{"locale": "en"}'
+first=$(windows_path "$photos/flower.jpg")
+second=$(windows_path "$photos/flower2.webp")
+"$wine" "$(program)" "$first" &
+program_pid=$!
+if probe=$("$wine" "$window_probe" wait "Photo Scaler" 60 | tr -d '\r'); then
+  status=0
+  timeout 60 "$wine" "$(program)" "$second" || status=$?
+  [[ $status -eq 0 ]] && pass "a second start with a picture hands it to the open window and exits 0" ||
+    fail "a second start with a picture exits $status"
+  sleep 2
+  close_program
+  "$python" - "$settings_file" "$first" "$second" <<'EOF' && pass "both pictures are in the one window's list" || fail "the list after the two starts: $(cat "$settings_file")"
+import json, sys
+same = lambda path: path.replace("/", "\\").lower()
+files = [same(f) for f in json.loads(json.load(open(sys.argv[1]))["resize.files"])]
+print("    list:", files)
+sys.exit(files != [same(f) for f in sys.argv[2:]])
+EOF
+else
+  fail "a start with a picture shows no window"
+fi
+
 fi
 
 echo "== screenshots: light and dark, English and Japanese"

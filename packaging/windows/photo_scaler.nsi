@@ -32,6 +32,9 @@ ManifestDPIAware true
 !define APP_KEY "Software\Mornel\photo-scaler"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\MornelPhotoScaler"
 !define ICON "${__FILEDIR__}/../../host/resources/icons/photo-scaler.ico"
+; Explorer's "Open with" entry and the verb on pictures and folders.
+!define APPLICATION_KEY "Software\Classes\Applications\photo_scaler.exe"
+!define VERB "MornelPhotoScaler.Resize"
 
 Name "${PRODUCT}"
 OutFile "${OUT_FILE}"
@@ -96,6 +99,80 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) ${PUBLISHER}. GPL-3.0
 !macroend
 !insertmacro LANGUAGES LANGUAGE_INCLUDE
 !insertmacro MUI_RESERVEFILE_LANGDLL
+
+; The verb's text, in the language the installer speaks.
+LangString VerbText ${LANG_ENGLISH} "Resize with Photo Scaler"
+LangString VerbText ${LANG_RUSSIAN} "Изменить размер в Photo Scaler"
+LangString VerbText ${LANG_INDONESIAN} "Ubah ukuran dengan Photo Scaler"
+LangString VerbText ${LANG_CZECH} "Změnit velikost v programu Photo Scaler"
+LangString VerbText ${LANG_GERMAN} "Größe mit Photo Scaler ändern"
+LangString VerbText ${LANG_SPANISH} "Redimensionar con Photo Scaler"
+LangString VerbText ${LANG_FRENCH} "Redimensionner avec Photo Scaler"
+LangString VerbText ${LANG_ITALIAN} "Ridimensiona con Photo Scaler"
+LangString VerbText ${LANG_DUTCH} "Formaat wijzigen met Photo Scaler"
+LangString VerbText ${LANG_POLISH} "Zmień rozmiar w programie Photo Scaler"
+LangString VerbText ${LANG_PORTUGUESEBR} "Redimensionar com o Photo Scaler"
+LangString VerbText ${LANG_SWEDISH} "Ändra storlek med Photo Scaler"
+LangString VerbText ${LANG_TURKISH} "Photo Scaler ile yeniden boyutlandır"
+LangString VerbText ${LANG_SIMPCHINESE} "使用 Photo Scaler 调整大小"
+LangString VerbText ${LANG_JAPANESE} "Photo Scaler でサイズ変更"
+LangString VerbText ${LANG_KOREAN} "Photo Scaler로 크기 조정"
+
+; The extensions of the pictures the program reads, as its decoders know them.
+!macro IMAGE_EXTENSIONS ACTION
+  !insertmacro ${ACTION} jpg
+  !insertmacro ${ACTION} jpeg
+  !insertmacro ${ACTION} jpe
+  !insertmacro ${ACTION} jfif
+  !insertmacro ${ACTION} png
+  !insertmacro ${ACTION} apng
+  !insertmacro ${ACTION} gif
+  !insertmacro ${ACTION} webp
+  !insertmacro ${ACTION} tif
+  !insertmacro ${ACTION} tiff
+  !insertmacro ${ACTION} psd
+  !insertmacro ${ACTION} exr
+  !insertmacro ${ACTION} bmp
+  !insertmacro ${ACTION} dib
+  !insertmacro ${ACTION} pbm
+  !insertmacro ${ACTION} pgm
+  !insertmacro ${ACTION} ppm
+  !insertmacro ${ACTION} pnm
+  !insertmacro ${ACTION} pam
+  !insertmacro ${ACTION} tga
+  !insertmacro ${ACTION} ico
+  !insertmacro ${ACTION} cur
+  !insertmacro ${ACTION} pvr
+  !insertmacro ${ACTION} heic
+  !insertmacro ${ACTION} heif
+  !insertmacro ${ACTION} avif
+!macroend
+
+; Explorer starts the program once for each selected item, and each start hands its path to the
+; window already open, so a selection fills one list. "Player" keeps the verb on selections of more
+; than fifteen items.
+!macro WRITE_VERB KEY
+  WriteRegStr HKLM "${KEY}" "MUIVerb" "$(VerbText)"
+  WriteRegStr HKLM "${KEY}" "Icon" '"$INSTDIR\photo_scaler.exe",0'
+  WriteRegStr HKLM "${KEY}" "MultiSelectModel" "Player"
+  WriteRegStr HKLM "${KEY}\command" "" '"$INSTDIR\photo_scaler.exe" "%1"'
+!macroend
+
+!macro REGISTER_EXTENSION EXT
+  WriteRegStr HKLM "${APPLICATION_KEY}\SupportedTypes" ".${EXT}" ""
+  WriteRegStr HKLM "Software\Classes\.${EXT}\OpenWithList\photo_scaler.exe" "" ""
+  !insertmacro WRITE_VERB "Software\Classes\SystemFileAssociations\.${EXT}\shell\${VERB}"
+!macroend
+
+; Only our entries; the keys above them go when nothing else is left in them.
+!macro UNREGISTER_EXTENSION EXT
+  DeleteRegKey HKLM "Software\Classes\SystemFileAssociations\.${EXT}\shell\${VERB}"
+  DeleteRegKey /ifempty HKLM "Software\Classes\SystemFileAssociations\.${EXT}\shell"
+  DeleteRegKey /ifempty HKLM "Software\Classes\SystemFileAssociations\.${EXT}"
+  DeleteRegKey HKLM "Software\Classes\.${EXT}\OpenWithList\photo_scaler.exe"
+  DeleteRegKey /ifempty HKLM "Software\Classes\.${EXT}\OpenWithList"
+  DeleteRegKey /ifempty HKLM "Software\Classes\.${EXT}"
+!macroend
 
 ; The code to record, empty for none.
 Var LanguageCode
@@ -167,6 +244,11 @@ Section "-${PRODUCT}" SectionProgram
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 
+  WriteRegStr HKLM "${APPLICATION_KEY}" "FriendlyAppName" "${PRODUCT}"
+  WriteRegStr HKLM "${APPLICATION_KEY}\shell\open\command" "" '"$INSTDIR\photo_scaler.exe" "%1"'
+  !insertmacro IMAGE_EXTENSIONS REGISTER_EXTENSION
+  !insertmacro WRITE_VERB "Software\Classes\Directory\shell\${VERB}"
+
   ; HKCU is the account that runs the installer, which under UAC may be another administrator
   ; than the user; the machine's value covers that user.
   ${If} $LanguageCode != ""
@@ -199,6 +281,9 @@ Section "Uninstall"
 
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  DeleteRegKey HKLM "${APPLICATION_KEY}"
+  !insertmacro IMAGE_EXTENSIONS UNREGISTER_EXTENSION
+  DeleteRegKey HKLM "Software\Classes\Directory\shell\${VERB}"
   ; The Mornel keys go only when nothing is left in them: other utilities of the maker use them.
   DeleteRegValue HKCU "${APP_KEY}" "InstallerLanguage"
   DeleteRegKey /ifempty HKCU "${APP_KEY}"
