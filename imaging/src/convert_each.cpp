@@ -201,10 +201,18 @@ Output fitted(Size target, const EncodeOptions& options, std::uint64_t maxBytes,
         return std::move(*best);
       }
     }
-    if (std::max(size.width, size.height) <= kSmallestFittingSide)
-      throw OverLimit("does not fit in " + std::to_string(maxBytes) + " bytes, not even at " +
-                      std::to_string(size.width) + "x" + std::to_string(size.height) +
-                      (lossy ? " and quality " + std::to_string(lowest) : ""));
+    if (std::max(size.width, size.height) <= kSmallestFittingSide) {
+      std::string why = "does not fit in " + std::to_string(maxBytes) + " bytes, not even at " +
+                        std::to_string(size.width) + "x" + std::to_string(size.height) +
+                        (lossy ? " and quality " + std::to_string(lowest) : "");
+      // The metadata counts against the limit; said when it alone is what does not fit.
+      if (!options.stripMetadata) {
+        at.jpgQuality = lossy ? lowest : chosen;
+        at.stripMetadata = true;
+        if (encodeAt(size, at).size() <= maxBytes) why += ", unless its EXIF data is left out";
+      }
+      throw OverLimit(why);
+    }
   }
 }
 

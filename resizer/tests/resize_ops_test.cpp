@@ -978,5 +978,21 @@ TEST(ByteLimitTest, AFileThatCannotFitFailsAndWritesNothing) {
   EXPECT_TRUE(fs::is_empty(outputs.path()));
 }
 
+// A camera's EXIF (a maker note, a thumbnail) can be larger than a small limit by itself.
+TEST(ByteLimitTest, AFileWhoseMetadataAloneIsOverTheLimitSaysSo) {
+  REQUIRE_TESTDATA();
+  TempDir folder;
+  const std::vector<std::string> files = samplesIn(folder, {"jpeg/flower.jpg"});
+  ResizeOptions options{ResizeMode::width, 100, 0, 0, 90};
+  options.maxBytes = 5000;
+  const ResizeOutcome kept = ResizeOps::resize(files, options).get().at(0);
+  EXPECT_TRUE(kept.failed());
+  EXPECT_EQ(kept.message, "does not fit in 5000 bytes, not even at 16x12 and quality 40, unless its EXIF data is left out");
+  options.stripMetadata = true;
+  const ResizeOutcome stripped = ResizeOps::resize(files, options).get().at(0);
+  ASSERT_TRUE(stripped.resized()) << stripped.message;
+  EXPECT_LE(stripped.newBytes, 5000);
+}
+
 }  // namespace
 }  // namespace photo_scaler
