@@ -152,26 +152,37 @@ for name in outputs:
 EOF
 fi
 
-echo "== Open with: a start with a picture lists it, and a second start hands its picture to that window"
-# As Explorer's verb and "Open with" start the program: once for each item, the item its argument.
+echo "== Open with: a start with a picture lists it, and a selection's starts hand theirs to that window"
+# As Explorer's verb and "Open with" start the program: once for each selected item, all at once,
+# the item its argument.
 seed_settings '{"locale": "en"}'
-first=$(windows_path "$photos/flower.jpg")
-second=$(windows_path "$photos/flower2.webp")
+selection=()
+for i in $(seq 8); do
+  cp "$photos/flower.jpg" "$photos/selected-$i.jpg"
+  selection+=("$(windows_path "$photos/selected-$i.jpg")")
+done
+first=$(windows_path "$photos/flower2.webp")
 "$wine" "$(program)" "$first" &
 program_pid=$!
 if probe=$("$wine" "$window_probe" wait "Photo Scaler" 60 | tr -d '\r'); then
-  status=0
-  timeout 60 "$wine" "$(program)" "$second" || status=$?
-  [[ $status -eq 0 ]] && pass "a second start with a picture hands it to the open window and exits 0" ||
-    fail "a second start with a picture exits $status"
+  starts=()
+  for picture in "${selection[@]}"; do
+    timeout 90 "$wine" "$(program)" "$picture" &
+    starts+=($!)
+  done
+  ended=0
+  for start in "${starts[@]}"; do wait "$start" && ended=$((ended + 1)); done
+  ((ended == ${#selection[@]})) && pass "the ${#selection[@]} starts of a selection hand their pictures over and exit 0" ||
+    fail "of the ${#selection[@]} starts of a selection, $ended exit 0"
   sleep 2
   close_program
-  "$python" - "$settings_file" "$first" "$second" <<'EOF' && pass "both pictures are in the one window's list" || fail "the list after the two starts: $(cat "$settings_file")"
+  "$python" - "$settings_file" "$first" "${selection[@]}" <<'EOF' && pass "every picture is in the one window's list" || fail "the list after the starts: $(cat "$settings_file")"
 import json, sys
 same = lambda path: path.replace("/", "\\").lower()
 files = [same(f) for f in json.loads(json.load(open(sys.argv[1]))["resize.files"])]
-print("    list:", files)
-sys.exit(files != [same(f) for f in sys.argv[2:]])
+print("    list:", len(files), "files")
+# The first start's picture first; the others in the order their starts got through.
+sys.exit(files[:1] != [same(sys.argv[2])] or sorted(files[1:]) != sorted(same(f) for f in sys.argv[3:]))
 EOF
 else
   fail "a start with a picture shows no window"

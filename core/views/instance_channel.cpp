@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QTimer>
 #include <QWidget>
 #include <QtEndian>
 
@@ -74,9 +75,12 @@ void InstanceServer::accept() {
       if (socket->bytesAvailable() < kLengthBytes + static_cast<qsizetype>(length)) return;
       socket->skip(kLengthBytes);
       const std::vector<std::string> paths = pathsOf(socket->read(length));
-      // Answered before the paths are walked, so the other start can end at once.
+      // Answered before the paths are walked, so the other start can end at once. The start closes
+      // the connection once it has the answer: closed from here, Windows may drop the answer unread
+      // from the pipe, and the start would report paths that were taken as refused.
       socket->putChar(kTaken);
-      socket->disconnectFromServer();
+      socket->flush();
+      QTimer::singleShot(kAnswerWaitMs, socket, &QLocalSocket::abort);
       if (handler_) handler_(paths);
     });
   }
