@@ -5,7 +5,9 @@
 # and the uninstaller. Screenshots go to build/windows-program/screenshots.
 #
 # Usage: scripts/windows-program-tests.sh SETUP_EXE LINUX_CLI WINDOW_PROBE
-set -euo pipefail
+set -Eeuo pipefail
+# A step that fails outside a check ends the tests; this says which.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
 cd "$(dirname "$0")/.."
 repo=$PWD
 setup_exe=$(realpath "$1")
@@ -50,7 +52,17 @@ for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Segoe UI"; do
 done
 "$wineserver" -w
 
-windows_path() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+# Asked again while wineserver is still busy with a program that has just ended, when winepath now
+# and then fails or answers nothing.
+windows_path() {
+  local path attempt
+  for attempt in 1 2 3 4 5; do
+    ((attempt == 1)) || sleep 1
+    path=$("$wine" winepath -w "$1" 2>/dev/null | tr -d '\r') && [[ -n "$path" ]] && printf '%s\n' "$path" && return 0
+  done
+  echo "winepath does not map $1" >&2
+  return 1
+}
 appdata=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming
 settings_file=$appdata/Mornel/photo-scaler/settings.json
 program() { echo "$installer_dir/photo_scaler.exe"; }
