@@ -33,6 +33,13 @@ class ResizerControllerTest : public testing::Test {
     if (runner) overrides.push_back(resizeRunnerProvider.overrideWithValue(*runner));
     root_ = std::make_unique<mornel::ProviderContainer>(std::move(overrides));
   }
+  // The controller started again over a settings folder that holds only `settingsText`.
+  void startAfresh(const char* settingsText) {
+    root_.reset();
+    settings_.reset();
+    fs::remove_all(settingsFolder());
+    start(std::nullopt, settingsText);
+  }
   fs::path settingsFolder() const { return dir_.path() / "settings"; }
   ResizerController& controller() { return root_->notifier(resizerProvider); }
   ResizerState state() { return root_->read(resizerProvider); }
@@ -102,10 +109,7 @@ TEST_F(ResizerControllerTest, StoredModeAndFileListAreReadStrictly) {
       {R"({"resize.mode": 3, "resize.files": ""})", ResizeMode::width, {}},
   };
   for (const auto& testCase : cases) {
-    root_.reset();
-    settings_.reset();
-    fs::remove_all(settingsFolder());
-    start(std::nullopt, testCase.settings);
+    startAfresh(testCase.settings);
     EXPECT_EQ(state().options.mode, testCase.mode) << testCase.settings;
     EXPECT_EQ(state().files.paths(), testCase.files) << testCase.settings;
   }
@@ -128,10 +132,7 @@ TEST_F(ResizerControllerTest, StoredOutputOptionsFallBackToTheDefaultsWhenDamage
       {R"({"resize.background": "102030", "resize.keepDates": [1]})", kWhite, false, false},
   };
   for (const auto& testCase : cases) {
-    root_.reset();
-    settings_.reset();
-    fs::remove_all(settingsFolder());
-    start(std::nullopt, testCase.settings);
+    startAfresh(testCase.settings);
     EXPECT_EQ(state().options.background, testCase.background) << testCase.settings;
     EXPECT_EQ(state().options.keepDates, testCase.keepDates) << testCase.settings;
     EXPECT_EQ(state().options.skipLarger, testCase.skipLarger) << testCase.settings;
@@ -166,10 +167,7 @@ TEST_F(ResizerControllerTest, StoredFormatFolderLimitAndStripFallBackToTheDefaul
       {R"({"resize.format": 3, "resize.outputDir": null, "resize.maxBytes": null})", std::nullopt, "", 0, false, false},
   };
   for (const auto& testCase : cases) {
-    root_.reset();
-    settings_.reset();
-    fs::remove_all(settingsFolder());
-    start(std::nullopt, testCase.settings);
+    startAfresh(testCase.settings);
     EXPECT_EQ(state().options.format, testCase.format) << testCase.settings;
     EXPECT_EQ(state().options.outputFolder.path, testCase.folder) << testCase.settings;
     EXPECT_EQ(state().options.maxBytes, testCase.maxBytes) << testCase.settings;

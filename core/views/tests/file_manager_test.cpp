@@ -6,30 +6,16 @@
 #ifndef _WIN32
 #include <QDBusContext>
 #include <QDBusError>
-#include <QDesktopServices>
 #include <QObject>
 #include <QStringList>
 #include <QTest>
-#include <QUrl>
 
 #include "file_manager_posix.h"
+#include "opened_files.h"
 #include "private_bus.h"
 
 namespace mornel {
 namespace {
-
-// What the desktop was asked to open, in place of opening it.
-class OpenedUrls : public QObject {
-  Q_OBJECT
-
- public:
-  OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-  ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-  QStringList paths;
-
- public slots:
-  void open(const QUrl& url) { paths << url.toLocalFile(); }
-};
 
 // The file-manager interface as Files, Dolphin and Nemo offer it.
 class FakeFileManager : public QObject, protected QDBusContext {
@@ -67,7 +53,7 @@ TEST(FileManagerTest, TheFileManagerShowsTheFileOrElseItsFolderIsOpened) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.what);
-    OpenedUrls opened;
+    OpenedFiles opened;
     FakeFileManager fileManager;
     fileManager.fails = test.served == Served::aFailingFileManager;
     QDBusConnection service = QDBusConnection::connectToBus(bus.address(), QStringLiteral("fileManager"));
@@ -87,7 +73,7 @@ TEST(FileManagerTest, TheFileManagerShowsTheFileOrElseItsFolderIsOpened) {
 }
 
 TEST(FileManagerTest, WithoutABusTheFolderIsOpened) {
-  OpenedUrls opened;
+  OpenedFiles opened;
   showInFileManager(QStringLiteral("/photos/a.jpg"), QDBusConnection(QStringLiteral("no bus")));
   EXPECT_EQ(opened.paths, QStringList{QStringLiteral("/photos")});
 }

@@ -234,17 +234,16 @@ std::function<imaging::Size(imaging::Size)> targetChooser(const ResizeOptions& o
   };
 }
 
-// Of `sizes`, those that give a source its own target: sizes that come to one pixel size (a box
-// larger than a small photo, say) make one output, not copies of it under counters.
-std::vector<std::size_t> distinctSizes(const std::vector<ResizeOptions>& sizes, imaging::Size source) {
-  std::vector<std::size_t> distinct;
-  std::vector<imaging::Size> targets;
+// Of `sizes`, each that gives a source a target of its own, by its index: sizes that come to one
+// pixel size (a box larger than a small photo, say) make one output, not copies of it under counters.
+std::vector<std::pair<std::size_t, imaging::Size>> distinctTargets(const std::vector<ResizeOptions>& sizes,
+                                                                   imaging::Size source) {
+  std::vector<std::pair<std::size_t, imaging::Size>> distinct;
   for (std::size_t index = 0; index < sizes.size(); ++index) {
     imaging::Size target;
     targetChooser(sizes[index], target)(source);
-    if (std::find(targets.begin(), targets.end(), target) != targets.end()) continue;
-    targets.push_back(target);
-    distinct.push_back(index);
+    if (std::none_of(distinct.begin(), distinct.end(), [&](const auto& taken) { return taken.second == target; }))
+      distinct.emplace_back(index, target);
   }
   return distinct;
 }
@@ -253,11 +252,7 @@ std::vector<std::size_t> distinctSizes(const std::vector<ResizeOptions>& sizes, 
 std::function<std::vector<imaging::Size>(imaging::Size)> targetsChooser(std::vector<ResizeOptions> sizes) {
   return [sizes = std::move(sizes)](imaging::Size source) {
     std::vector<imaging::Size> targets;
-    for (const std::size_t index : distinctSizes(sizes, source)) {
-      imaging::Size target;
-      targetChooser(sizes[index], target)(source);
-      targets.push_back(target);
-    }
+    for (const auto& [index, target] : distinctTargets(sizes, source)) targets.push_back(target);
     return targets;
   };
 }
@@ -416,11 +411,11 @@ std::optional<std::vector<PreparedFile>> prepareEach(const FileAtHand& hand, con
                                      bounds);
   }
   if (!converted) return std::nullopt;
-  const std::vector<std::size_t> distinct = distinctSizes(madeSizes, converted->source);
+  const auto distinct = distinctTargets(madeSizes, converted->source);
   std::vector<bool> repeated(sizes.size(), false);
   for (const std::size_t index : made) repeated[index] = true;
   for (std::size_t at = 0; at < distinct.size(); ++at) {
-    const std::size_t index = made[distinct[at]];
+    const std::size_t index = made[distinct[at].first];
     repeated[index] = false;
     imaging::Output& output = converted->outputs[at];
     PreparedFile& prepared = outputs[index];

@@ -1,7 +1,6 @@
 // The home screen driven as a person would, over the real controller, settings and batch.
 #include <QAbstractItemView>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
@@ -24,6 +23,7 @@
 #include "app/locale_controller.h"
 #include "control_panel.h"
 #include "home_fixture.h"
+#include "opened_files.h"
 #include "qt_theme.h"
 #include "imaging/codec.h"
 #include "results_area.h"
@@ -38,19 +38,6 @@ using namespace std::chrono_literals;
 QString text(std::string_view utf8) { return qs(utf8); }
 
 int nearest(const QImage& image, const QRect& area, const QColor& color);
-
-// Catches the file URLs the screen hands to the desktop while it lives.
-class OpenedFiles final : public QObject {
-  Q_OBJECT
-
- public:
-  OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-  ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-  QStringList paths;
-
- public slots:
-  void open(const QUrl& url) { paths << QDir::toNativeSeparators(url.toLocalFile()); }
-};
 
 class ControlPanelTest : public HomeTest {};
 
@@ -343,7 +330,7 @@ TEST_F(ResultsTest, ARunShowsEachFilesOutcomeAndTheNoteCountsTheFailures) {
 }
 
 TEST_F(ResultsTest, DoubleClickingAResizedRowOpensTheFolderOfItsOutput) {
-  OpenedFiles opened;
+  mornel::OpenedFiles opened;
   startHome(R"({"resize.width": 50})");
   const std::string resized = writeImage("sub folder/photo.png", 100, 80);
   const std::string missing = (images() / "none.png").string();
@@ -378,7 +365,7 @@ QAction* menuAction(QMenu& menu, const char* name) {
 }
 
 TEST_F(ResultsTest, ARowsMenuOpensShowsAndCopiesItsFileTheOutputOnceResized) {
-  OpenedFiles opened;
+  mornel::OpenedFiles opened;
   startHome(R"({"resize.width": 50})");
   const std::string resized = writeImage("photo.png", 100, 80);
   const std::string waiting = writeImage("later/other.jpg", 10, 10);
