@@ -128,7 +128,8 @@ class ServedPortal {
     QDBusConnection(QStringLiteral("portal"))
         .unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
     QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
-    QMetaObject::invokeMethod(portal_, &QObject::deleteLater);
+    // Deleted on its thread before that ends: a deleteLater could still be pending when it does.
+    QMetaObject::invokeMethod(portal_, [portal = portal_] { delete portal; }, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
   }
