@@ -45,8 +45,8 @@ void checkPixelLimit(std::uint64_t width, std::uint64_t height, const char* form
     throw DecodeError(std::string("invalid ") + format + ": image has no pixels");
   // Compare by division so that absurd header values cannot overflow the product.
   if (width > kMaxPixels || height > kMaxPixels / width)
-    throw DecodeError(std::string("invalid ") + format + ": " + std::to_string(width) + "x" +
-                      std::to_string(height) + " is more than " + std::to_string(kMaxPixels) + " pixels");
+    throw OverDecodeLimit(std::string("invalid ") + format + ": " + std::to_string(width) + "x" +
+                          std::to_string(height) + " is more than " + std::to_string(kMaxPixels) + " pixels");
 }
 
 void checkDecodedBudget(std::uint64_t frameCount, int width, int height, PixelFormat pixelFormat, const char* format) {
@@ -54,9 +54,9 @@ void checkDecodedBudget(std::uint64_t frameCount, int width, int height, PixelFo
   const std::uint64_t frameBytes =
       static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * bytesPerPixel(pixelFormat);
   if (frameCount > kMaxDecodedBytes / frameBytes)
-    throw DecodeError(std::string("invalid ") + format + ": " + std::to_string(frameCount) + " frames of " +
-                      std::to_string(width) + "x" + std::to_string(height) + " need more than " +
-                      std::to_string(kMaxDecodedBytes >> 20) + " MiB");
+    throw OverDecodeLimit(std::string("invalid ") + format + ": " + std::to_string(frameCount) + " frames of " +
+                          std::to_string(width) + "x" + std::to_string(height) + " need more than " +
+                          std::to_string(kMaxDecodedBytes >> 20) + " MiB");
 }
 
 Frame Frame::allocate(int width, int height, PixelFormat format) {

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "codecs/frame_source.h"
-#include "convert_animation.h"
+#include "pipeline/build.h"
+#include "pipeline/source.h"
 #include "decoder_checks.h"
 #include "image_fixtures.h"
 #include "imaging/codec.h"
@@ -224,7 +225,7 @@ TEST(ConvertAnimation, AnAnimationLargerThanTheDecodedBudgetGivesEveryFrame) {
   constexpr int kFrames = 260;  // 260 frames of 1920 x 1080 RGBA are over 2 GiB
   const std::vector<std::uint8_t> bytes = movingPixelGif(1920, 1080, kFrames, 0);
   EXPECT_THROW(decodeAny(bytes), DecodeError);
-  const std::unique_ptr<codecs::FrameSource> frames = codecs::animationFrames(bytes);
+  const std::unique_ptr<codecs::FrameSource> frames = codecs::gifFrames(bytes, codecs::FrameBudget::oneFrame);
   ASSERT_TRUE(frames);
   int count = 0;
   for (std::optional<Frame> frame = frames->next(); frame; frame = frames->next()) {
@@ -384,17 +385,24 @@ TEST(ConvertAnimation, AStopIsSeenBetweenFrames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::stop_source stop;
-    CountedFrames frames(10, [&](int handed) {
-      if (handed == c.stopAfter) stop.request_stop();
-    });
+    CountedFrames* frames = nullptr;
+    SourceInput input(Bytes{}, c.format, {.stop = stop.get_token()});
+    const std::unique_ptr<Source> source =
+        sources::animationSource(input, Extent{{16, 8}, 10}, [&]() -> std::unique_ptr<codecs::FrameSource> {
+          auto counted = std::make_unique<CountedFrames>(10, [&](int handed) {
+            if (handed == c.stopAfter) stop.request_stop();
+          });
+          frames = counted.get();
+          return counted;
+        });
     const auto run = [&] {
-      return convertAnimation(frames, 10, half, {c.format, 90}, SameSize::skip, stop.get_token(), {});
+      return build(*source, input, {[](Size size) { return std::vector{half(size)}; }}, {c.format, 90});
     };
     if (c.cancelled)
       EXPECT_THROW(run(), Cancelled);
     else
-      EXPECT_FALSE(run()->encoded.empty());
-    EXPECT_EQ(frames.handed(), c.handed);
+      EXPECT_FALSE(run()->outputs.front().encoded.empty());
+    EXPECT_EQ(frames->handed(), c.handed);
   }
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "conversion_outcome.h"
-#include "convert_heif.h"
+#include "pipeline/source.h"
 #include "imaging/codec.h"
 #include "imaging/convert.h"
 #include "imaging/encode.h"
@@ -48,14 +48,12 @@ Outcome converted(const std::vector<std::uint8_t>& bytes, Size target, const Enc
   });
 }
 
-// The streamed path asks for the target once it has taken the file; nothing is decoded here.
+// Whether the file opens as a source that resamples libheif's rows as they are made; nothing is
+// decoded here.
 bool taken(const std::vector<std::uint8_t>& bytes) {
-  struct Taken {};
-  try {
-    return convertHeif(bytes, [](Size) -> Size { throw Taken{}; }, kJpeg, SameSize::skip).has_value();
-  } catch (const Taken&) {
-    return true;
-  }
+  SourceInput input(bytes, kJpeg.format, {});
+  const std::unique_ptr<Source> source = openSource(input);
+  return source && source->size() && source->streams();
 }
 
 std::vector<fs::path> filesIn(const std::string& folder, const std::string& prefix = "") {
@@ -161,10 +159,12 @@ TEST(ConvertHeif, TheMemoryEstimateKnowsDeepPictures) {
   EXPECT_GT(*tenBit, *eightBit);
 }
 
+// A palette PNG takes the whole decode: only the formats with a reader of their own stream.
 TEST(ConvertHeif, OtherFormatsAreLeftToTheirOwnPaths) {
   Image image;
-  image.frames.push_back(Frame::allocate(8, 8, PixelFormat::Rgb8));
-  EXPECT_FALSE(convertHeif(encodePng(image), [](Size size) { return size; }, kJpeg, SameSize::skip));
+  image.frames.push_back(Frame::allocate(8, 8, PixelFormat::Indexed8));
+  image.frames.front().palette = {{0, 0, 0, 255}};
+  EXPECT_FALSE(taken(encodePng(image)));
 }
 
 }  // namespace

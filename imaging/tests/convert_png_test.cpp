@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "conversion_outcome.h"
-#include "convert_png.h"
+#include "pipeline/source.h"
 #include "image_fixtures.h"
 #include "imaging/convert.h"
 #include "imaging/encode.h"
@@ -42,16 +42,11 @@ Outcome converted(const std::vector<std::uint8_t>& bytes, Size target, SameSize 
   });
 }
 
-// The streamed path asks for the target only once it has taken the file; no row is read here.
+// Whether the file opens as a source that resamples its rows as they are read; no row is read here.
 bool streams(const std::vector<std::uint8_t>& bytes) {
-  struct Taken {};
-  try {
-    codecs::PngReader reader(bytes);
-    convertPngStreamed(reader, [](Size) -> Size { throw Taken{}; }, kPng, SameSize::skip);
-  } catch (const Taken&) {
-    return true;
-  }
-  return false;
+  SourceInput input(bytes, kPng.format, {});
+  const std::unique_ptr<Source> source = openSource(input);
+  return source && source->size() && source->streams();
 }
 
 // A photo-sized picture of our own, so a large file takes the streamed path too.

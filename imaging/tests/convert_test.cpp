@@ -289,8 +289,8 @@ TEST(Convert, BytesAreNotReadAfterTheyAreSaidToBeRead) {
   const Case cases[] = {
       {"PNG, streamed", encodePng(picture), {120, 80}, 1},
       {"BMP, decoded whole", encodeBmp(picture), {120, 80}, 1},
-      {"JPEG, kept to the end", encodeJpeg(picture, 90), {120, 80}, 0},
-      {"PNG at its size", encodePng(picture), {300, 200}, 0},
+      {"JPEG, streamed", encodeJpeg(picture, 90), {120, 80}, 1},
+      {"PNG at its size", encodePng(picture), {300, 200}, 1},
   };
   const EncodeOptions png{OutputFormat::Png, 90};
   for (const Case& test : cases) {

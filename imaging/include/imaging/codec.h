@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -10,6 +11,9 @@
 #include "imaging/image.h"
 
 namespace imaging {
+
+class Source;
+class SourceInput;
 
 using Bytes = std::span<const std::uint8_t>;
 
@@ -36,7 +40,8 @@ struct Extent {
 // nothing when the data yields no image. probe, where the format has one, reads the upright size
 // from the header alone; it may throw DecodeError and returns nothing when the header does not lie
 // wholly within the bytes it is given. extent reads the same from the whole file's headers, with
-// the frames counted, and no pixel decoded; it may throw DecodeError.
+// the frames counted, and no pixel decoded; it may throw DecodeError. open makes the file the
+// conversion's source: its headers read and held to the bounds, no pixel decoded yet.
 struct Decoder {
   std::string_view name;
   std::span<const std::string_view> extensions;  // the usual file-name extensions, lower case, no dot
@@ -45,6 +50,7 @@ struct Decoder {
   std::optional<Size> (*probe)(Bytes head);  // nullptr when the format has none
   // nullptr when every file of the format is one picture, which the probe sizes
   std::optional<Extent> (*extent)(Bytes bytes);
+  std::unique_ptr<Source> (*open)(const Decoder& decoder, SourceInput& input);
 };
 
 // Every input format, in the order their signatures are tried.

@@ -49,8 +49,8 @@ bool keepsEveryFrame(OutputFormat format);
 
 // Decode, resize and encode in one pass. chooseTarget is called once with the upright source
 // size, as soon as the header tells it, so a decoder may shrink on load and stream rows.
-// `inputRead`, when given, may be called once, while a picture that changes size is still being
-// encoded, when the bytes will not be read again: the caller may free them then.
+// `inputRead`, when given, may be called once, before the output is encoded, when the bytes will not
+// be read again: the caller may free them then.
 // Nothing when no decoder accepts the bytes; throws DecodeError (TooLarge among them), EncodeError,
 // Cancelled or std::bad_alloc.
 std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& chooseTarget,

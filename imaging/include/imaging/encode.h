@@ -15,8 +15,9 @@ struct EncodeOptions {
   int jpgQuality = 90;
   Rgb background = kWhite;  // what JPEG lays transparent parts on; the other formats keep alpha
   bool lossyWebp = false;   // WebP at jpgQuality rather than lossless
-  // No EXIF is written (position, camera, serial number, thumbnail); the ICC profile stays. The
-  // pixels are upright already, so the orientation it held is not lost.
+  // The conversion writes no EXIF (position, camera, serial number, thumbnail); the ICC profile
+  // stays. The pixels are upright already, so the orientation it held is not lost. The encoders
+  // write whatever metadata the image they are given carries.
   bool stripMetadata = false;
 };
 
@@ -33,9 +34,7 @@ std::vector<std::uint8_t> encodePng(const Image& image);
 std::vector<std::uint8_t> encodeHeic(const Image& image, int quality);
 std::vector<std::uint8_t> encodeAvif(const Image& image, int quality);
 
-// An image moved in loses its metadata in place when it is to be left out; one passed by reference,
-// as for the several encodes of one picture under a byte limit, is copied only then.
-std::vector<std::uint8_t> encode(Image&& image, const EncodeOptions& options);
+// The image in the format of `options`, with the metadata it carries.
 std::vector<std::uint8_t> encode(const Image& image, const EncodeOptions& options);
 
 }  // namespace imaging

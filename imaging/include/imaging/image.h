@@ -72,6 +72,13 @@ class DecodeError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Data that declares more than the decoders take (kMaxPixels, kMaxDecodedBytes): too large rather
+// than damaged.
+class OverDecodeLimit : public DecodeError {
+ public:
+  using DecodeError::DecodeError;
+};
+
 class EncodeError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -82,10 +89,11 @@ class EncodeError : public std::runtime_error {
 // animation a frame at a time, and holds each frame, not the file, to it.
 inline constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{2} << 30;
 
-// Throws DecodeError when width × height is above kMaxPixels or a side is not positive.
+// Throws OverDecodeLimit when width × height is above kMaxPixels, DecodeError when a side is not
+// positive.
 void checkPixelLimit(std::uint64_t width, std::uint64_t height, const char* format);
 
-// Throws DecodeError when frameCount frames of this size and format would pass kMaxDecodedBytes.
+// Throws OverDecodeLimit when frameCount frames of this size and format would pass kMaxDecodedBytes.
 void checkDecodedBudget(std::uint64_t frameCount, int width, int height, PixelFormat pixelFormat, const char* format);
 
 }  // namespace imaging

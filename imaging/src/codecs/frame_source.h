@@ -29,11 +29,8 @@ class FrameSource {
 // hands each one on, so only the frames it works on count.
 enum class FrameBudget { wholeFile, oneFrame };
 
-// The animation in bytes of a format that has them, or nothing for any other bytes, a still
-// picture included. A GIF is always a source: whether its one picture is animated shows only as
-// its images are read.
-std::unique_ptr<FrameSource> animationFrames(Bytes bytes);
-
+// The frames of a GIF, an animated WebP or an animated PNG: nothing for a still WebP or PNG. A GIF
+// is always a source: whether its one picture is animated shows only as its images are read.
 std::unique_ptr<FrameSource> gifFrames(Bytes bytes, FrameBudget budget);
 std::unique_ptr<FrameSource> webpFrames(Bytes bytes, FrameBudget budget);
 std::unique_ptr<FrameSource> apngFrames(Bytes bytes, FrameBudget budget);

@@ -2,12 +2,14 @@
 #include <vector>
 
 #include "codecs/decoders.h"
+#include "pipeline/source.h"
 
 namespace imaging {
 
 namespace {
 
 using namespace codecs;
+using namespace sources;
 
 constexpr std::string_view kJpegExtensions[] = {"jpg", "jpeg", "jpe", "jfif"};
 constexpr std::string_view kPngExtensions[] = {"png", "apng"};
@@ -26,20 +28,20 @@ constexpr std::string_view kAvifExtensions[] = {"avif"};
 
 // Tried in this order; the first whose signature test accepts the bytes decodes them.
 constexpr Decoder kDecoders[] = {
-    {"JPEG", kJpegExtensions, sniffJpeg, decodeJpeg, probeJpeg, nullptr},
-    {"PNG", kPngExtensions, sniffPng, decodePng, probePng, extentPng},
-    {"GIF", kGifExtensions, sniffGif, decodeGif, nullptr, extentGif},
-    {"WebP", kWebpExtensions, sniffWebp, decodeWebp, probeWebp, extentWebp},
-    {"TIFF", kTiffExtensions, sniffTiff, decodeTiff, nullptr, extentTiff},
-    {"PSD", kPsdExtensions, sniffPsd, decodePsd, nullptr, extentPsd},
-    {"OpenEXR", kExrExtensions, sniffExr, decodeExr, nullptr, extentExr},
-    {"BMP", kBmpExtensions, sniffBmp, decodeBmp, probeBmp, nullptr},
-    {"PNM", kPnmExtensions, sniffPnm, decodePnm, nullptr, extentPnm},
-    {"TGA", kTgaExtensions, sniffTga, decodeTga, nullptr, extentTga},
-    {"ICO", kIcoExtensions, sniffIco, decodeIco, nullptr, extentIco},
-    {"PVR", kPvrExtensions, sniffPvr, decodePvr, nullptr, extentPvr},
-    {"HEIF", kHeifExtensions, sniffHeif, decodeHeif, probeHeif, nullptr},
-    {"AVIF", kAvifExtensions, sniffAvif, decodeAvif, probeHeif, nullptr},
+    {"JPEG", kJpegExtensions, sniffJpeg, decodeJpeg, probeJpeg, nullptr, openJpeg},
+    {"PNG", kPngExtensions, sniffPng, decodePng, probePng, extentPng, openPng},
+    {"GIF", kGifExtensions, sniffGif, decodeGif, nullptr, extentGif, openGif},
+    {"WebP", kWebpExtensions, sniffWebp, decodeWebp, probeWebp, extentWebp, openWebp},
+    {"TIFF", kTiffExtensions, sniffTiff, decodeTiff, nullptr, extentTiff, openTiff},
+    {"PSD", kPsdExtensions, sniffPsd, decodePsd, nullptr, extentPsd, openDecoded},
+    {"OpenEXR", kExrExtensions, sniffExr, decodeExr, nullptr, extentExr, openDecoded},
+    {"BMP", kBmpExtensions, sniffBmp, decodeBmp, probeBmp, nullptr, openDecoded},
+    {"PNM", kPnmExtensions, sniffPnm, decodePnm, nullptr, extentPnm, openDecoded},
+    {"TGA", kTgaExtensions, sniffTga, decodeTga, nullptr, extentTga, openDecoded},
+    {"ICO", kIcoExtensions, sniffIco, decodeIco, nullptr, extentIco, openDecoded},
+    {"PVR", kPvrExtensions, sniffPvr, decodePvr, nullptr, extentPvr, openDecoded},
+    {"HEIF", kHeifExtensions, sniffHeif, decodeHeif, probeHeif, nullptr, openHeif},
+    {"AVIF", kAvifExtensions, sniffAvif, decodeAvif, probeHeif, nullptr, openHeif},
 };
 
 const Decoder* decoderFor(Bytes bytes) {

@@ -1,16 +1,10 @@
 #include "imaging/encode.h"
 
-#include <utility>
+#include "encoders/frame_sink.h"
 
 namespace imaging {
 
-std::vector<std::uint8_t> encode(Image&& image, const EncodeOptions& options) {
-  if (options.stripMetadata) image.exif.clear();
-  return encode(std::as_const(image), options);
-}
-
 std::vector<std::uint8_t> encode(const Image& image, const EncodeOptions& options) {
-  if (options.stripMetadata && !image.exif.empty()) return encode(Image(image), options);
   switch (options.format) {
     case OutputFormat::Jpeg: return encodeJpeg(image, options.jpgQuality, options.background);
     case OutputFormat::WebP: return encodeWebp(image, options.lossyWebp ? std::optional(options.jpgQuality) : std::nullopt);
@@ -20,6 +14,16 @@ std::vector<std::uint8_t> encode(const Image& image, const EncodeOptions& option
     case OutputFormat::Avif: return encodeAvif(image, options.jpgQuality);
   }
   throw EncodeError("unknown output format");
+}
+
+std::unique_ptr<FrameSink> animationSink(const Image& header, Size size, const EncodeOptions& options) {
+  switch (options.format) {
+    case OutputFormat::Png: return pngAnimationSink(header, size);
+    case OutputFormat::WebP:
+      return webpAnimationSink(header, size, options.lossyWebp ? std::optional(options.jpgQuality) : std::nullopt);
+    default: break;
+  }
+  throw EncodeError("this output format keeps one picture");
 }
 
 }  // namespace imaging

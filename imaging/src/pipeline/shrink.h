@@ -4,8 +4,6 @@
 
 namespace imaging {
 
-// What convert() and convertEach() decide alike.
-
 // 1, 2, 4 or 8: how much a JPEG of `stored` size is shrunk while it decodes for `target`, both in
 // stored orientation.
 int shrinkOnLoad(Size stored, Size target);
