@@ -63,8 +63,8 @@ std::optional<Refusal> prepareOutputFolder(const std::string& folder, WriteMode 
   return std::nullopt;
 }
 
-ResizeOutcome failedWith(const std::string& path, std::string message) {
-  return {.path = path, .kind = OutcomeKind::failed, .message = std::move(message)};
+ResizeOutcome failedWith(const std::string& path, FailureKind failure, std::string message) {
+  return {.path = path, .kind = OutcomeKind::failed, .message = std::move(message), .failure = failure};
 }
 
 // The run's inputs: the paths named, then those of the list as the run takes them, each folder
@@ -106,13 +106,13 @@ class Inputs {
     }
     if (!options_.recursive) {
       pending_.push_back({.path = path,
-                          .known = failedWith(path, "not a regular file (a folder); --recursive (-r) walks it")});
+                          .known = failedWith(path, FailureKind::notRegularFile, "not a regular file (a folder); --recursive (-r) walks it")});
       return;
     }
     FolderWalk walk = walkFolder(path, {options_.earlierOutputs, options_.resize.outputFolder.path});
     for (std::string& image : walk.images) pending_.push_back({.path = std::move(image), .walkedFolder = path});
     for (UnreadableFolder& folder : walk.unreadableFolders)
-      pending_.push_back({.path = folder.path, .known = failedWith(folder.path, "cannot read folder: " + folder.reason)});
+      pending_.push_back({.path = folder.path, .known = failedWith(folder.path, folder.kind, "cannot read folder: " + folder.reason)});
     std::ranges::move(walk.earlierOutputs, std::back_inserter(earlierOutputs_));
   }
 

@@ -25,6 +25,7 @@
 #include "imaging/encode.h"
 #include "imaging/image.h"
 #include "logic/conversion.h"
+#include "logic/outcome_text.h"
 #include "testing/damaged_jpeg.h"
 #include "testing/testdata.h"
 

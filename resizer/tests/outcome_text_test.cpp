@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -89,6 +90,52 @@ TEST(OutcomeTextTest, UsesTheGivenLanguage) {
   EXPECT_EQ(outcomeText(appStringsFor(mornel::MornelLocale::de), outcomeOf(OutcomeKind::missing)),
             "Datei nicht gefunden");
 }
+
+struct TextCase {
+  std::int64_t oldBytes, newBytes;
+  const char* text;
+  friend void PrintTo(const TextCase& c, std::ostream* out) { *out << c.oldBytes << " to " << c.newBytes; }
+};
+
+class PercentChangeTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(PercentChangeTest, GivesTheText) {
+  const TextCase& c = GetParam();
+  EXPECT_EQ(percentChange(c.oldBytes, c.newBytes), c.text) << c.oldBytes << " -> " << c.newBytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PercentChangeTest,
+                         testing::Values(TextCase{1000, 250, "\u221275%"}, TextCase{1000, 1234, "+23%"},
+                                         TextCase{1000, 996, "0%"}, TextCase{1000, 1005, "0%"},
+                                         TextCase{1000, 995, "\u22121%"}, TextCase{100, 0, "\u2212100%"},
+                                         TextCase{2500000, 600000, "\u221276%"}, TextCase{1000, 3000, "+200%"},
+                                         TextCase{1000, 1000, "0%"}, TextCase{0, 500, ""}, TextCase{-1, 5, ""}));
+
+struct BytesCase {
+  std::int64_t bytes;
+  const char* text;
+  friend void PrintTo(const BytesCase& c, std::ostream* out) { *out << c.bytes; }
+};
+
+class FormatBytesTest : public testing::TestWithParam<BytesCase> {};
+
+TEST_P(FormatBytesTest, GivesTheText) {
+  const BytesCase& c = GetParam();
+  EXPECT_EQ(formatBytes(c.bytes), c.text) << c.bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FormatBytesTest,
+                         testing::Values(BytesCase{0, "0 B"}, BytesCase{999, "999 B"}, BytesCase{1000, "1.0 KB"},
+                                         BytesCase{1536, "1.5 KB"}, BytesCase{999999, "1000.0 KB"},
+                                         BytesCase{1234567, "1.2 MB"}, BytesCase{2500000, "2.5 MB"},
+                                         BytesCase{600000, "600.0 KB"}, BytesCase{1000000000, "1.0 GB"},
+                                         BytesCase{1000000000000, "1.0 TB"},
+                                         // Exact binary halves go up; near-halves to the nearest.
+                                         BytesCase{1250, "1.3 KB"}, BytesCase{2250, "2.3 KB"},
+                                         BytesCase{1250000, "1.3 MB"},
+                                         BytesCase{1150, "1.1 KB"}, BytesCase{1049, "1.0 KB"},
+                                         BytesCase{INT64_MAX, "9223372.0 TB"}));
+
 
 }  // namespace
 }  // namespace photo_scaler

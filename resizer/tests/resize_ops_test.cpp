@@ -20,6 +20,7 @@
 #include "imaging/encode.h"
 #include "imaging/image.h"
 #include "logic/conversion.h"
+#include "logic/input_file.h"
 #include "logic/output_file.h"
 #include "testing/testdata.h"
 
@@ -324,7 +325,56 @@ TEST(ResizeOneTest, RefusesAnImageOverThePixelLimitWithTheDecodersMessage) {
   ResizeOutcome expected;
   expected.path = path;
   expected.message = "invalid PNG: 20000x20000 is more than 268435456 pixels";
+  expected.failure = FailureKind::tooLarge;
   EXPECT_EQ(outcome, expected);
+}
+
+// Each failure carries its kind from where it is found, whatever its message says.
+TEST(ResizeOneTest, AFailureSaysItsKind) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const fs::path& folder)> make;  // the input's path
+    ResizeOptions options;
+    FailureKind failure;
+  };
+  const ResizeOptions half{ResizeMode::percent, 0, 0, 50, 90};
+  ResizeOptions tiny = half;
+  tiny.maxBytes = 10;
+  const auto file = [](std::string name, Bytes bytes) {
+    return [name, bytes](const fs::path& folder) {
+      writeBytes(folder / name, bytes);
+      return utf8(folder / name);
+    };
+  };
+  const Case cases[] = {
+      {"damaged JPEG", file("cut.jpg", damagedAt(jpegOf(400, 300), 2000)), half, FailureKind::damaged},
+      {"over the decoders' pixel limit", file("huge.png", kOversizedPng), half, FailureKind::tooLarge},
+      {"not an image", file("notes.txt", Bytes{'h', 'e', 'l', 'l', 'o'}), half, FailureKind::unsupported},
+      {"missing", [](const fs::path& folder) { return utf8(folder / "gone.png"); }, half, FailureKind::missing},
+      {"a link to nothing",
+       [](const fs::path& folder) {
+         fs::create_symlink(folder / "gone.png", folder / "link.png");
+         return utf8(folder / "link.png");
+       },
+       half, FailureKind::missing},
+      {"a folder",
+       [](const fs::path& folder) {
+         fs::create_directory(folder / "sub.png");
+         return utf8(folder / "sub.png");
+       },
+       half, FailureKind::notRegularFile},
+      {"over the byte limit", file("photo.png", pngOf(400, 300)), tiny, FailureKind::overLimit},
+      {"an output name too long", file(std::string(250, 'n') + ".png", pngOf(40, 30)), half,
+       FailureKind::nameTooLong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    const ResizeOutcome outcome = ResizeOps::_resizeOne(c.make(folder.path()), c.options);
+    EXPECT_TRUE(outcome.failed());
+    EXPECT_EQ(outcome.failure, c.failure) << outcome.message;
+  }
+  EXPECT_EQ(ResizeOps::_resizeOne(file("fine.png", pngOf(40, 30))(TempDir().path()), half).failure, FailureKind::none);
 }
 
 TEST(ResizeOneTest, ADamagedJpegAlreadyAtItsTargetSizeFailsWithTheDecodersMessage) {
@@ -483,11 +533,13 @@ TEST(ResizeTest, GivesOneOutcomePerPathInOrder) {
   ResizeOutcome missing;
   missing.path = files[0];
   missing.kind = OutcomeKind::missing;
+  missing.failure = FailureKind::missing;
   EXPECT_EQ(outcomes[0], missing);
   ResizeOutcome unsupported;
   unsupported.path = files[1];
   unsupported.oldBytes = 5;
   unsupported.kind = OutcomeKind::unsupported;
+  unsupported.failure = FailureKind::unsupported;
   EXPECT_EQ(outcomes[1], unsupported);
   EXPECT_TRUE(outcomes[2].resized());
   EXPECT_EQ(outcomes[2].outputPath, utf8(folder / "valid_40x30.png"));

@@ -6,32 +6,12 @@
 #include <optional>
 #include <stop_token>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "async/future.h"
 #include "logic/models.h"
 
 namespace photo_scaler {
-
-// Inputs above this size are refused before they are read, since a file is read whole. A picture
-// at the decoders' pixel limit (2^28) stored uncompressed at 8 bits per RGBA sample takes 1 GiB; real
-// photos and animations stay far below, while a 2 GiB read still fits a desktop's memory.
-inline constexpr std::int64_t kMaxInputBytes = std::int64_t{2} << 30;
-
-// Output size for a source size and the user's values; each mode reads only its own values.
-std::pair<std::int64_t, std::int64_t> targetDims(std::int64_t sw, std::int64_t sh, ResizeMode mode,
-                                                 std::int64_t tw, std::int64_t th, std::int64_t percent);
-
-// The output size of a source under `options`: targetDims, or the source's own size where
-// neverEnlarge keeps it from growing.
-std::pair<std::int64_t, std::int64_t> targetOf(std::int64_t sw, std::int64_t sh, const ResizeOptions& options);
-
-// "−75%", "0%", "+23%"; empty when the old count is below 1.
-std::string percentChange(std::int64_t oldBytes, std::int64_t newBytes);
-
-// "999 B", "1.5 KB", "1.2 MB": decimal units, one decimal above bytes.
-std::string formatBytes(std::int64_t bytes);
 
 // One input of a run: a file, or a path whose outcome is already known (a folder that is not
 // walked), which keeps its place among the others.

@@ -1,5 +1,7 @@
 #include "logic/folder_walk.h"
 
+#include "logic/failure.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -83,7 +85,7 @@ class Walker {
       const std::optional<Entry::Kind> kind = kindOf(*it);
       if (kind) entries.push_back({it->path(), it->path().filename().native(), utf8FromPath(it->path().filename()), *kind});
     }
-    if (error) result.unreadableFolders.push_back({utf8FromPath(folder), error.message()});
+    if (error) result.unreadableFolders.push_back({utf8FromPath(folder), error.message(), failureKindOf(error)});
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.sortKey < b.sortKey; });
 
     std::set<std::string> imageBases;

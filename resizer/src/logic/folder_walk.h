@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "logic/models.h"
+
 namespace photo_scaler {
 
 // Whether a walk passes over files that an earlier run of ours wrote.
@@ -17,6 +19,7 @@ struct WalkOptions {
 struct UnreadableFolder {
   std::string path;
   std::string reason;  // the system's words
+  FailureKind kind = FailureKind::other;
   friend bool operator==(const UnreadableFolder&, const UnreadableFolder&) = default;
 };
 

@@ -141,6 +141,23 @@ enum class OutcomeKind {
   larger,       // kept, as skipLarger asks: the output would have had newBytes, more than the file
 };
 
+// Why a file failed, set where the failure is found, so each can be worded in every language without
+// reading its message. `none` for a processed file.
+enum class FailureKind {
+  none,
+  missing,         // no file at the path, or a link to none
+  unsupported,     // no decoder accepts the bytes
+  damaged,         // the data does not decode
+  tooLarge,        // over a pixel or size limit, refused before anything is decoded
+  notRegularFile,  // a folder, FIFO, device or socket, never opened
+  noPermission,    // reading the input or writing the output is not allowed
+  noSpace,         // the disk or a quota is full
+  nameTooLong,     // the output's name is longer than the file system takes
+  overLimit,       // does not fit the byte limit, not even at the smallest size
+  noMemory,        // not enough memory
+  other,           // anything else; the message says what
+};
+
 // The codes under which a missing and an unsupported file are stored and printed.
 inline constexpr std::string_view kErrorMissing = "missing";
 inline constexpr std::string_view kErrorUnsupported = "unsupported";
@@ -162,6 +179,8 @@ struct ResizeOutcome {
   std::optional<std::string> datesNotKept = std::nullopt;
   // Under a byte limit (maxBytes), the quality a lossy output was encoded at.
   std::optional<std::int64_t> quality = std::nullopt;
+  // Why it failed, beside the message; `none` when it did not.
+  FailureKind failure = FailureKind::none;
 
   // Processed: resized, found to have its target size already or its output, or kept as larger.
   bool ok() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,12 @@ struct ToneText {
   TextTone tone;
   friend bool operator==(const ToneText&, const ToneText&) = default;
 };
+
+// "−75%", "0%", "+23%"; empty when the old count is below 1.
+std::string percentChange(std::int64_t oldBytes, std::int64_t newBytes);
+
+// "999 B", "1.5 KB", "1.2 MB": decimal units, one decimal above bytes.
+std::string formatBytes(std::int64_t bytes);
 
 // The extension badge of a file without an outcome: photo.jpg gives "JPG", backup.tar.gz "GZ", a name
 // without an extension (or a dot only in front) the empty text. Upper-cases ASCII letters only.
