@@ -10,8 +10,9 @@
 #   NEW                a commit, or a source folder; the working tree of this checkout by default
 #   --only LIST        the cases to run, comma-separated; all by default
 #   --build-type TYPE  CMAKE_BUILD_TYPE of both builds (Release by default)
-# Each build has its own folder below build/identity/, kept for the next run. Prints a row per case
-# and exits with 1 when anything differs, listing the first differences.
+# Each build has its own folder below build/identity/ (a source folder's below its own build/),
+# kept for the next run. Prints a row per case and exits with 1 when anything differs, listing the
+# first differences.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -79,7 +80,7 @@ if [[ -d "$new" ]]; then
     new_cli=$(build_cli "$new_label" "$new" "$source_dir/$tree_build")
   else
     new_label=$new
-    new_cli=$(build_cli "$new_label" "$new" "$identity/folder-$(echo "$new" | cksum | cut -d' ' -f1)-$build_type")
+    new_cli=$(build_cli "$new_label" "$new" "$new/$tree_build")
   fi
 else
   new_label=$(git rev-parse --short "$new" 2>/dev/null || echo "$new")
@@ -89,6 +90,8 @@ fi
 python=/usr/bin/python3  # Debian's, which has python3-pil
 work=$(mktemp -d "$identity/work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# A run stopped halfway leaves no copy of the inputs behind either.
+trap 'exit 1' INT TERM HUP
 inputs=$work/inputs
 mkdir -p "$inputs"
 
@@ -151,7 +154,7 @@ percent           T     -     --percent 25,10
 widths            P     -     --width 1920,640,100
 widths-no-enlarge T     -     --width 1920,640,100 --no-enlarge
 max-size-200K     T+P   -     --width 1920 --no-enlarge --max-size 200K
-max-size-5K       T+P1  text  --width 640 --max-size 5K
+max-size-5K       T+P1  -     --width 640 --max-size 5K
 max-size-webp     T+P1  -     --width 640 --format webp --max-size 10K
 strip             T+P1  -     --width 480 --strip
 format-jpeg       T+P1  -     --width 320 --format jpeg
