@@ -30,8 +30,10 @@
 #   --build FOLDER  an already configured build with PHOTO_SCALER_BENCH=ON (such as build/release)
 #                   instead of configuring build/bench
 #   --chart FILE    where the chart goes (docs/benchmarks.png by default); drawn when A, B and C ran
-#   --baseline CLI  another build of photo_scaler_cli (an earlier commit's) run beside ours on the
-#                   animation workloads, for figures before and after a change
+#   --baseline CLI  another build of photo_scaler_cli (an earlier commit's, such as the one
+#                   scripts/byte-identity.sh builds) run right after ours with the same options in
+#                   every round of each workload that runs ours; its wall time and peak RSS are
+#                   set beside ours at the end, ratios above 1.05 flagged
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -147,10 +149,10 @@ measure() {
   tool_names=() tool_commands=()
 }
 
-# same_outputs WORKLOAD: whether the command-line tool (the first tool) wrote byte for byte what our
-# engine wrote one file at a time (the second), file by file in name order.
+# same_outputs WORKLOAD INDEX: whether the command-line tool (the first tool) wrote byte for byte what
+# our engine wrote one file at a time (the tool INDEX), file by file in name order.
 same_outputs() {
-  local ours=("$work/out/$1/0"/*) single=("$work/out/$1/1"/*) i verdict="identical"
+  local ours=("$work/out/$1/0"/*) single=("$work/out/$1/$2"/*) i verdict="identical"
   [[ ${#ours[@]} -eq ${#single[@]} ]] || verdict="DIFFERENT (file counts)"
   for i in "${!ours[@]}"; do cmp -s "${ours[$i]}" "${single[$i]:-/dev/null}" || verdict="DIFFERENT (${ours[$i]##*/})"; done
   echo "  $1: photo_scaler_cli's ${#ours[@]} outputs against one file at a time: $verdict" >>"$work/identical"
@@ -177,16 +179,24 @@ for path in sys.argv[2:]:
   if [[ $2 == jpg ]]; then tool "Pillow BICUBIC, draft" "$python -c \"$script\" draft \"\$@\""; fi
 }
 
+# ours NAME ARGUMENTS: our command-line tool with ARGUMENTS, and the baseline with the same right
+# after it, so that the two take turns round by round under the same load.
+ours() {
+  tool "$1" "$cli $2"
+  [[ -z "$baseline" ]] || tool "baseline $1" "$baseline $2"
+}
+
 # photo_jobs WORKLOAD WIDTH: A and B.
 photo_jobs() {
-  tool "photo_scaler_cli" "$cli --mode width --width $2 --quality 90 --output-dir \"\$out\" \"\$@\""
+  ours "photo_scaler_cli" "--mode width --width $2 --quality 90 --output-dir \"\$out\" \"\$@\""
+  local single=${#tool_names[@]}
   tool "photo_scaler, one at a time" "$convert_files --width $2 --quality 90 \"\$out\" \"\$@\""
   if wanted window; then tool "photo_scaler window" "$window_bench run $2 90 \"\$out\" \"\$@\""; fi
   tool "vipsthumbnail" "vipsthumbnail --size $2x -o \"\$out/%s.jpg[Q=90,no_subsample]\" \"\$@\""
   magick_tools "$2x" jpg "-quality 90 -sampling-factor 1x1"
   pillow_tools "$2" jpg
   measure "$1" "${photos_used[@]}"
-  same_outputs "$1"
+  same_outputs "$1" "$single"
 }
 
 echo
@@ -194,13 +204,14 @@ wanted A && photo_jobs A 1920
 wanted B && photo_jobs B 400
 
 if wanted limit; then
-  tool "photo_scaler_cli" "$cli --mode width --width 1920 --quality 90 --output-dir \"\$out\" \"\$@\""
+  ours "photo_scaler_cli" "--mode width --width 1920 --quality 90 --output-dir \"\$out\" \"\$@\""
+  limited=${#tool_names[@]}
   # Its lines go beside its folder, for the qualities.
-  tool "photo_scaler_cli --max-size 400K" \
-    "$cli --mode width --width 1920 --quality 90 --max-size 400K --json --output-dir \"\$out\" \"\$@\" >\"\$out.jsonl\""
+  ours "photo_scaler_cli --max-size 400K" \
+    "--mode width --width 1920 --quality 90 --max-size 400K --json --output-dir \"\$out\" \"\$@\" >\"\$out.jsonl\""
   tool "vipsthumbnail" "vipsthumbnail --size 1920x -o \"\$out/%s.jpg[Q=90,no_subsample]\" \"\$@\""
   measure limit "${photos_used[@]}"
-  "$python" - "$work/out/limit/1" "$results" <<'PY' >"$work/limited"
+  "$python" - "$work/out/limit/$limited" "$results" <<'PY' >"$work/limited"
 import collections, json, os, statistics, sys
 folder = sys.argv[1]
 walls = collections.defaultdict(dict)  # tool -> round -> wall
@@ -229,19 +240,20 @@ if wanted C; then
   "$convert_files" --width 0 --format png "$work/png" "${png_sources[@]}" >/dev/null
   pngs=("$work"/png/*.png)
   echo "  C: ${#pngs[@]} PNGs of $(du -cm "${pngs[@]}" | tail -1 | cut -f1) MB"
-  tool "photo_scaler_cli" "$cli --mode width --width 1920 --output-dir \"\$out\" \"\$@\""
+  ours "photo_scaler_cli" "--mode width --width 1920 --output-dir \"\$out\" \"\$@\""
+  single=${#tool_names[@]}
   tool "photo_scaler, one at a time" "$convert_files --width 1920 --format png \"\$out\" \"\$@\""
   tool "vipsthumbnail" "vipsthumbnail --size 1920x -o \"\$out/%s.png\" \"\$@\""
   magick_tools 1920x png ""
   pillow_tools 1920 png
   measure C "${pngs[@]}"
-  same_outputs C
+  same_outputs C "$single"
 fi
 
 if wanted heic; then
   mkdir -p "$work/heic"
   "$convert_files" --width 0 --quality 90 --format heic "$work/heic" "${photos_used[@]}" >/dev/null
-  tool "photo_scaler_cli" "$cli --mode width --width 1920 --quality 90 --format jpeg --output-dir \"\$out\" \"\$@\""
+  ours "photo_scaler_cli" "--mode width --width 1920 --quality 90 --format jpeg --output-dir \"\$out\" \"\$@\""
   tool "vipsthumbnail" "vipsthumbnail --size 1920x -o \"\$out/%s.jpg[Q=90,no_subsample]\" \"\$@\""
   measure heic "$work"/heic/*.heic
 fi
@@ -249,10 +261,7 @@ fi
 # halving_tools: ours, and the baseline beside it when there is one. A file refused (exit status 1)
 # is an outcome like any other here.
 halving_tools() {
-  tool "photo_scaler_cli" "$cli --mode percent --percent 50 --output-dir \"\$out\" \"\$@\" || [[ \$? -eq 1 ]]"
-  if [[ -n "$baseline" ]]; then
-    tool "baseline photo_scaler_cli" "$baseline --mode percent --percent 50 --output-dir \"\$out\" \"\$@\" || [[ \$? -eq 1 ]]"
-  fi
+  ours "photo_scaler_cli" "--mode percent --percent 50 --output-dir \"\$out\" \"\$@\" || [[ \$? -eq 1 ]]"
 }
 
 if wanted anim; then
@@ -364,10 +373,36 @@ for workload in dict.fromkeys(w for w, _ in order):
                 continue
             theirs = {r[0]: r for r in runs[workload, tool]}
             rounds = sorted(set(mine) & set(theirs))
-            wall = statistics.median(mine[r][1] / theirs[r][1] for r in rounds)
+            # A file refused from its headers can take less than the 0.01 s that time shows.
+            wall = statistics.median(max(mine[r][1], 0.01) / max(theirs[r][1], 0.01) for r in rounds)
             rss = statistics.median(mine[r][3] / theirs[r][3] for r in rounds)
             size = mine[rounds[0]][5] / max(1, theirs[rounds[0]][5])
             print("    %-28s wall %5.2fx   peak RSS %5.2fx   output bytes %5.2fx" % (tool, wall, rss, size))
+    print()
+
+# Ours against the baseline build on each workload both ran: what a change did to time and memory.
+pairs = [(w, t) for w, t in order if (w, "baseline " + t) in runs]
+if pairs:
+    print("%s against the baseline: median wall time and peak RSS; ratios ours/baseline, the median of the "
+          "rounds', above 1.05 flagged" % ours)
+    print("  %-9s %-34s %8s %8s %7s %9s %9s %7s" % ("workload", "tool", "wall", "baseline", "ratio", "peak RSS",
+                                                  "baseline", "ratio"))
+    flagged = []
+    for workload, tool in pairs:
+        mine = {r[0]: r for r in runs[workload, tool]}
+        theirs = {r[0]: r for r in runs[workload, "baseline " + tool]}
+        rounds = sorted(set(mine) & set(theirs))
+        wall = statistics.median(max(mine[r][1], 0.01) / max(theirs[r][1], 0.01) for r in rounds)
+        rss = statistics.median(mine[r][3] / theirs[r][3] for r in rounds)
+        marks = []
+        for what, ratio in (("wall", wall), ("peak RSS", rss)):
+            marks.append("%5.2fx%s" % (ratio, " !" if ratio > 1.05 else "  "))
+            if ratio > 1.05:
+                flagged.append("%s %s %.2fx" % (workload if tool == ours else "%s (%s)" % (workload, tool), what, ratio))
+        (wall_ours, rss_ours), (wall_base, rss_base) = summary[workload, tool], summary[workload, "baseline " + tool]
+        print(("  %-9s %-34s %6.2f s %6.2f s %s %6.1f MB %6.1f MB %s" % (workload, tool, wall_ours, wall_base, marks[0],
+                                                                        rss_ours, rss_base, marks[1])).rstrip())
+    print("  above 1.05: " + (", ".join(flagged) if flagged else "none"))
     print()
 
 drawn = [w for w in ("A", "B", "C") if (w, ours) in runs]
