@@ -80,7 +80,22 @@ std::string joined(std::span<const Row> rows, Name name, std::string_view separa
   return text;
 }
 
-std::string formatNameOf(const OutputFormatName& row) { return std::string(row.name); }
+std::string formatNameOf(const OutputFormatRow& row) { return std::string(row.name); }
+
+// ".jpg, .jpeg or .jpe JPEG, .webp lossless WebP, ..., anything else PNG": what each output
+// extension is written as without --format.
+std::string formatsByExtension() {
+  std::string text;
+  for (const OutputFormatRow& row : kOutputFormats) {
+    const auto chosenBy = std::find(row.chosenBy.begin(), row.chosenBy.end(), std::string_view());
+    if (chosenBy == row.chosenBy.begin()) continue;
+    text += joined(std::span<const std::string_view>(row.chosenBy.begin(), chosenBy),
+                   [](std::string_view extension) { return std::string(extension); }, ", ", " or ");
+    text += row.loss == imaging::Loss::underByteLimit ? " lossless " : " ";
+    text += std::string(row.title) + ", ";
+  }
+  return text + "anything else " + std::string(outputFormatRow(imaging::kFormatOfOtherExtensions).title);
+}
 
 OptionRow switchRow(std::string flag, std::string shortFlag, std::string help, void (*set)(Options&)) {
   return {std::move(flag), std::move(shortFlag), "", std::move(help), Request::run,
@@ -265,23 +280,22 @@ std::vector<OptionRow> makeOptionRows() {
                   }});
   rows.push_back(numberRow(kMaxPixelsField));
   const auto formatName = formatNameOf;
-  const auto formatExtension = [](const OutputFormatName& row) { return std::string(row.extension); };
-  const std::span<const OutputFormatName> formats = kOutputFormats;
+  const auto formatExtension = [](const OutputFormatRow& row) { return std::string(row.extension); };
+  const std::span<const OutputFormatRow> formats = kOutputFormats;
   rows.push_back(
       {"--format", "", "FORMAT",
        joined(formats, formatName, ", ", " or ") + ": write every output in this format under its usual "
            "extension (" + joined(formats, formatExtension, ", ", ", ") + "), whatever the input; WebP and "
            "PNG keep an animation, JPEG, BMP, HEIC and AVIF take its first frame. Without it the format "
-           "follows the input's name: .jpg, .jpeg or .jpe JPEG, .webp lossless WebP, .bmp BMP, .heic or "
-           ".heif HEIC, .avif AVIF, anything else PNG.",
+           "follows the input's name: " + formatsByExtension() + ".",
        Request::run, [](Options& options, const std::string& value) -> std::optional<std::string> {
-         for (const OutputFormatName& row : kOutputFormats)
+         for (const OutputFormatRow& row : kOutputFormats)
            if (row.name == value) {
              options.resize.format = row.format;
              return std::nullopt;
            }
          return "unknown format '" + value + "'; use " +
-                joined(std::span<const OutputFormatName>(kOutputFormats), formatNameOf, ", ", " or ");
+                joined(std::span<const OutputFormatRow>(kOutputFormats), formatNameOf, ", ", " or ");
        }});
   rows.push_back({"--output-dir", "", "DIR",
                   "write the outputs into DIR, made when missing, rather than beside each input; the "

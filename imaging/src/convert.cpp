@@ -272,17 +272,9 @@ std::uint64_t pixelsOf(Size size) {
   return static_cast<std::uint64_t>(size.width) * static_cast<std::uint64_t>(size.height);
 }
 
-// A target frame, its encoded form and the encoder's own buffers: PNG keeps the filtered rows
-// besides, x265 and aom their reference pictures.
+// A target frame, its encoded form and the encoder's own buffers.
 std::uint64_t outputBytes(Size target, const EncodeOptions& options) {
-  const std::uint64_t bytesPerTargetPixel = [&] {
-    switch (options.format) {
-      case OutputFormat::Png: return 9;
-      case OutputFormat::Heic:
-      case OutputFormat::Avif: return 12;
-      default: return 4;
-    }
-  }();
+  const auto bytesPerTargetPixel = static_cast<std::uint64_t>(outputFormatRow(options.format).bytesPerTargetPixel);
   constexpr std::uint64_t kEncoderBuffers = std::uint64_t{1} << 20;
   return pixelsOf(target) * bytesPerTargetPixel + kEncoderBuffers;
 }
@@ -419,7 +411,7 @@ std::optional<std::uint64_t> eachWorkingBytes(Bytes head, std::uint64_t fileByte
   }
 }
 
-bool keepsEveryFrame(OutputFormat format) { return format == OutputFormat::Png || format == OutputFormat::WebP; }
+bool keepsEveryFrame(OutputFormat format) { return outputFormatRow(format).keepsEveryFrame; }
 
 std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
                                  const EncodeOptions& options, SameSize sameSize,

@@ -152,10 +152,10 @@ TEST_F(ResizerControllerTest, StoredFormatFolderLimitAndStripFallBackToTheDefaul
   } cases[] = {
       {R"({"resize.format": "webp", "resize.outputDir": "/photos/small", "resize.maxBytes": 500000,
            "resize.stripMetadata": 1, "resize.optionsOpen": 1})",
-       OutputFormat::webp, "/photos/small", 500000, true, true},
+       OutputFormat::WebP, "/photos/small", 500000, true, true},
       {R"({"resize.format": "avif", "resize.outputDir": "", "resize.maxBytes": 0, "resize.stripMetadata": 0,
            "resize.optionsOpen": 0})",
-       OutputFormat::avif, "", 0, false, false},
+       OutputFormat::Avif, "", 0, false, false},
       {R"({"resize.format": "", "resize.maxBytes": -5, "resize.stripMetadata": 2, "resize.optionsOpen": -1})",
        std::nullopt, "", 0, false, false},
       {R"({"resize.format": "WEBP", "resize.outputDir": 7, "resize.maxBytes": "500000",
@@ -188,7 +188,7 @@ TEST_F(ResizerControllerTest, OutputOptionsAreStoredAndTakenByTheNextRun) {
     done.setValue(std::move(outcomes));
     return done.future();
   });
-  controller().setFormat(OutputFormat::heic);
+  controller().setFormat(OutputFormat::Heic);
   controller().setOutputFolder("/photos/small");
   controller().setStripMetadata(true);
   controller().setKeepDates(true);
@@ -210,7 +210,7 @@ TEST_F(ResizerControllerTest, OutputOptionsAreStoredAndTakenByTheNextRun) {
   finish(controller().apply());
   ASSERT_TRUE(taken);
   EXPECT_EQ(*taken, state().options);
-  EXPECT_EQ(taken->format, OutputFormat::heic);
+  EXPECT_EQ(taken->format, OutputFormat::Heic);
   EXPECT_EQ(taken->outputFolder.path, "/photos/small");
   EXPECT_TRUE(taken->stripMetadata && taken->keepDates && taken->skipLarger);
   EXPECT_EQ(taken->maxBytes, 250000);
@@ -264,7 +264,7 @@ TEST_F(ResizerControllerTest, EveryOptionIsStoredInTheFormEarlierVersionsWrote) 
   controller().setHeight(720);
   controller().setPercent(0);
   controller().setJpgQuality(85);
-  controller().setFormat(OutputFormat::webp);
+  controller().setFormat(OutputFormat::WebP);
   controller().setOutputFolder("/photos/sm\u00e4ll \"q\"");
   controller().setMaxBytes(500000);
   controller().setStripMetadata(true);
@@ -336,7 +336,7 @@ TEST_F(ResizerControllerTest, EveryStoredKeyReadsBackOrFallsBack) {
          o.height = 480;
          o.percent = 25;
          o.jpgQuality = 70;
-         o.format = OutputFormat::avif;
+         o.format = OutputFormat::Avif;
          o.outputFolder.path = "/out";
          o.maxBytes = 2000000;
          o.background = {0xa0, 0xb1, 0xc2};

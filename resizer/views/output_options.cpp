@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -23,20 +24,16 @@
 namespace photo_scaler {
 namespace {
 
-// The choices of the format list in their order; the first keeps each input's own format.
-struct FormatChoice {
-  std::optional<OutputFormat> format;
-  const char* name;  // shown as it is in every language
-};
-
-constexpr std::array<FormatChoice, 6> kFormatChoices = {{
-    {std::nullopt, nullptr},
-    {OutputFormat::jpeg, "JPEG"},
-    {OutputFormat::png, "PNG"},
-    {OutputFormat::webp, "WebP"},
-    {OutputFormat::avif, "AVIF"},
-    {OutputFormat::heic, "HEIC"},
-}};
+// The choices of the format list in their order: the first keeps each input's own format, the
+// others are the formats offered here, at their places.
+constexpr std::size_t kOfferedFormats = static_cast<std::size_t>(std::count_if(
+    kOutputFormats.begin(), kOutputFormats.end(), [](const OutputFormatRow& row) { return row.desktopPlace > 0; }));
+constexpr auto kFormatChoices = [] {
+  std::array<std::optional<OutputFormat>, kOfferedFormats + 1> choices{};
+  for (const OutputFormatRow& row : kOutputFormats)
+    if (row.desktopPlace > 0) choices[static_cast<std::size_t>(row.desktopPlace)] = row.format;
+  return choices;
+}();
 
 // The switches beside the option each sets.
 struct SwitchRow {
@@ -90,11 +87,13 @@ OutputOptions::OutputOptions(mornel::ProviderContainer& root, QWidget* parent) :
   formatLabel_ = fieldLabel(body_);
   format_ = new QComboBox(body_);
   format_->setObjectName(QStringLiteral("formatChoice"));
-  for (const FormatChoice& choice : kFormatChoices)
-    format_->addItem(choice.name != nullptr ? QString::fromLatin1(choice.name) : QString());
+  // A format's title is shown as it is in every language.
+  for (const std::optional<OutputFormat>& choice : kFormatChoices)
+    format_->addItem(choice ? QString::fromLatin1(outputFormatRow(*choice).title.data(),
+                                                  static_cast<qsizetype>(outputFormatRow(*choice).title.size())) : QString());
   // Only a person's choice: the state sets the index without this.
   connect(format_, &QComboBox::activated, this, [this](int index) {
-    if (index >= 0) root_.notifier(resizerProvider).setFormat(kFormatChoices[static_cast<std::size_t>(index)].format);
+    if (index >= 0) root_.notifier(resizerProvider).setFormat(kFormatChoices[static_cast<std::size_t>(index)]);
   });
 
   folderLabel_ = fieldLabel(body_);
@@ -194,7 +193,7 @@ void OutputOptions::refresh() {
     const QSignalBlocker fromState(format_);
     int shown = -1;
     for (std::size_t i = 0; i < kFormatChoices.size(); ++i)
-      if (kFormatChoices[i].format == options.format) shown = static_cast<int>(i);
+      if (kFormatChoices[i] == options.format) shown = static_cast<int>(i);
     format_->setCurrentIndex(shown);
   }
 

@@ -119,7 +119,7 @@ ResizerState ResizerController::build() {
   state.options.neverEnlarge = storedSwitch(*settings, kNeverEnlargeKey);
   state.options.stripMetadata = storedSwitch(*settings, kStripMetadataKey);
   const auto storedFormat = settings->getString(kFormatKey);
-  for (const OutputFormatName& row : kOutputFormats)
+  for (const OutputFormatRow& row : kOutputFormats)
     if (storedFormat && *storedFormat == row.name) state.options.format = row.format;
   state.options.maxBytes = std::max<std::int64_t>(settings->getInt(kMaxBytesKey).value_or(0), 0);
   state.options.outputFolder.path = settings->getString(kOutputDirKey).value_or("");
@@ -272,7 +272,7 @@ mornel::Completion ResizerController::setFormat(std::optional<OutputFormat> form
   options.format = format;
   setState(state().copyWith({.options = options}));
   return ref().read(mornel::settingsServiceProvider)
-      ->setString(kFormatKey, format ? std::string(outputFormatName(*format).name) : std::string());
+      ->setString(kFormatKey, format ? std::string(outputFormatRow(*format).name) : std::string());
 }
 
 mornel::Completion ResizerController::setOutputFolder(std::string path) {
