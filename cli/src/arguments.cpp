@@ -6,9 +6,19 @@
 #include <limits>
 #include <set>
 #include <string_view>
+#include <variant>
+
+#include "logic/option_table.h"
 
 namespace photo_scaler::cli {
 namespace {
+
+template <typename... Kinds>
+struct Overloaded : Kinds... {
+  using Kinds::operator()...;
+};
+template <typename... Kinds>
+Overloaded(Kinds...) -> Overloaded<Kinds...>;
 
 constexpr std::string_view kProgram = "photo_scaler_cli";
 constexpr std::string_view kOperands = "FILE|FOLDER...";
@@ -109,21 +119,6 @@ OptionRow requestRow(std::string flag, std::string shortFlag, std::string help, 
   return {std::move(flag), std::move(shortFlag), "", std::move(help), request, {}};
 }
 
-OptionRow numberRow(const NumberField& number) {
-  const NumberOptionSpec& spec = number.spec;
-  return {std::string(spec.flag), "", "N",
-          std::string(spec.what) + ", " + std::to_string(spec.limit.lowest) + "-" +
-              std::to_string(spec.limit.highest) + " (default " + std::to_string(spec.limit.fallback) + ")" +
-              std::string(spec.note),
-          Request::run,
-          [number](Options& options, const std::string& value) -> std::optional<std::string> {
-            const std::optional<std::int64_t> parsed = limitedNumber(value, number.spec.limit);
-            if (!parsed) return "";
-            options.resize.*number.field = *parsed;
-            return std::nullopt;
-          }};
-}
-
 // "1920,1280,640" as whole numbers, each limited as one alone; nothing when any is empty or not a
 // number.
 std::optional<std::vector<std::int64_t>> limitedNumbers(std::string_view text, OptionLimit limit) {
@@ -145,20 +140,6 @@ void setSizes(ResizeOptions& options, std::int64_t ResizeOptions::*field, std::i
   for (SizeValues& size : options.moreSizes) size.*more = 0;
   if (options.moreSizes.size() < values.size() - 1) options.moreSizes.resize(values.size() - 1);
   for (std::size_t index = 1; index < values.size(); ++index) options.moreSizes[index - 1].*more = values[index];
-}
-
-// --width, --height and --percent take a list: one output for each value.
-OptionRow sizeRow(const NumberField& number, std::int64_t SizeValues::*more) {
-  OptionRow row = numberRow(number);
-  row.valueName = "N[,N...]";
-  row.help += "; a list gives one output for each";
-  row.apply = [number, more](Options& options, const std::string& value) -> std::optional<std::string> {
-    const std::optional<std::vector<std::int64_t>> parsed = limitedNumbers(value, number.spec.limit);
-    if (!parsed) return "";
-    setSizes(options.resize, number.field, more, *parsed);
-    return std::nullopt;
-  };
-  return row;
 }
 
 // "1920x1080,1280x720": the widths and heights that fit mode pairs.
@@ -242,112 +223,131 @@ ResizeMode impliedMode(const std::set<std::string_view>& given, ResizeMode state
   return stated;
 }
 
+std::string replaced(std::string text, std::string_view name, std::string_view value) {
+  const std::size_t at = text.find(name);
+  return at == std::string::npos ? text : text.replace(at, name.size(), value);
+}
+
+std::string helpOf(const ResizeOptionRow& option) {
+  if (const auto* number = std::get_if<NumberValue>(&option.value))
+    return std::string(option.help) + ", " + std::to_string(number->limit.lowest) + "-" +
+           std::to_string(number->limit.highest) + " (default " + std::to_string(number->limit.fallback) + ")" +
+           std::string(number->helpAfterLimits);
+  if (std::holds_alternative<FormatValue>(option.value)) {
+    const std::span<const OutputFormatRow> formats = kOutputFormats;
+    std::string help = replaced(std::string(option.help), "{names}", joined(formats, formatNameOf, ", ", " or "));
+    help = replaced(std::move(help), "{extensions}",
+                    joined(formats, [](const OutputFormatRow& row) { return std::string(row.extension); }, ", ", ", "));
+    return replaced(std::move(help), "{byExtension}", formatsByExtension());
+  }
+  return std::string(option.help);
+}
+
+using Parse = std::function<std::optional<std::string>(Options&, const std::string&)>;
+
+// Each kind of value as the command line takes it.
+Parse parserOf(const ResizeOptionRow& option) {
+  return std::visit(
+      Overloaded{
+          [](const SwitchValue& value) -> Parse {
+            return [field = value.field](Options& options, const std::string&) -> std::optional<std::string> {
+              options.resize.*field = true;
+              return std::nullopt;
+            };
+          },
+          [](const NumberValue& value) -> Parse {
+            return [value](Options& options, const std::string& text) -> std::optional<std::string> {
+              const std::optional<std::int64_t> parsed = limitedNumber(text, value.limit);
+              if (!parsed) return "";
+              options.resize.*value.field = *parsed;
+              return std::nullopt;
+            };
+          },
+          [](const ModeValue&) -> Parse {
+            return [](Options& options, const std::string& text) -> std::optional<std::string> {
+              for (ResizeMode mode : kResizeModes)
+                if (resizeModeName(mode) == text) {
+                  options.resize.mode = mode;
+                  return std::nullopt;
+                }
+              return "";
+            };
+          },
+          [](const FormatValue&) -> Parse {
+            return [](Options& options, const std::string& text) -> std::optional<std::string> {
+              for (const OutputFormatRow& row : kOutputFormats)
+                if (row.name == text) {
+                  options.resize.format = row.format;
+                  return std::nullopt;
+                }
+              return "unknown format '" + text + "'; use " +
+                     joined(std::span<const OutputFormatRow>(kOutputFormats), formatNameOf, ", ", " or ");
+            };
+          },
+          [](const FolderValue&) -> Parse {
+            return [](Options& options, const std::string& text) -> std::optional<std::string> {
+              if (text.empty()) return "";
+              options.resize.outputFolder.path = text;
+              return std::nullopt;
+            };
+          },
+          [flag = std::string(option.flag)](const ByteLimitValue&) -> Parse {
+            return [flag](Options& options, const std::string& text) -> std::optional<std::string> {
+              const std::optional<std::int64_t> bytes = byteCount(text);
+              if (!bytes) return "invalid size '" + text + "' for " + flag + "; use 500K, 2M or bytes";
+              options.resize.maxBytes = *bytes;
+              return std::nullopt;
+            };
+          },
+          [flag = std::string(option.flag)](const ColourValue&) -> Parse {
+            return [flag](Options& options, const std::string& text) -> std::optional<std::string> {
+              const std::optional<Rgb> colour = parseRgb(text);
+              if (!colour) return "invalid colour '" + text + "' for " + flag + "; use #rrggbb";
+              options.resize.background = *colour;
+              return std::nullopt;
+            };
+          },
+      },
+      option.value);
+}
+
+// The sizes that take a list, one output for each value, beside where the further values go.
+constexpr std::pair<std::int64_t ResizeOptions::*, std::int64_t SizeValues::*> kSizeLists[] = {
+    {&ResizeOptions::width, &SizeValues::width},
+    {&ResizeOptions::height, &SizeValues::height},
+    {&ResizeOptions::percent, &SizeValues::percent},
+};
+
+OptionRow resizeRow(const ResizeOptionRow& option) {
+  OptionRow row{std::string(option.flag), "", std::string(option.valueName), helpOf(option), Request::run,
+                parserOf(option)};
+  const auto* number = std::get_if<NumberValue>(&option.value);
+  for (const auto& [field, more] : kSizeLists) {
+    if (number == nullptr || number->field != field) continue;
+    row.valueName = "N[,N...]";
+    row.help += "; a list gives one output for each";
+    row.apply = [field = field, more = more, limit = number->limit](Options& options,
+                                                                    const std::string& value) -> std::optional<std::string> {
+      const std::optional<std::vector<std::int64_t>> parsed = limitedNumbers(value, limit);
+      if (!parsed) return "";
+      setSizes(options.resize, field, more, *parsed);
+      return std::nullopt;
+    };
+  }
+  return row;
+}
+
 std::vector<OptionRow> makeOptionRows() {
   std::vector<OptionRow> rows;
-  rows.push_back({"--mode", "", "MODE",
-                  "width (default): to --width, keeping the aspect; height: to --height, keeping the "
-                  "aspect; fit: shrink into --width by --height, never enlarging; percent: both sides "
-                  "by --percent. Without --mode the sizes given choose it: --height alone height, "
-                  "--percent alone percent, --width with --height fit",
-                  Request::run, [](Options& options, const std::string& value) -> std::optional<std::string> {
-                    for (ResizeMode mode : kResizeModes)
-                      if (resizeModeName(mode) == value) {
-                        options.resize.mode = mode;
-                        return std::nullopt;
-                      }
-                    return "";
-                  }});
-  rows.push_back(sizeRow(kWidthField, &SizeValues::width));
-  rows.push_back(sizeRow(kHeightField, &SizeValues::height));
-  rows.push_back(sizeRow(kPercentField, &SizeValues::percent));
-  rows.push_back({"--box", "", "WxH[,WxH...]",
-                  "shrink into each box, never enlarging, one output each: --mode fit with --width and "
-                  "--height lists of the boxes' sides",
-                  Request::run, applyBoxes});
-  rows.push_back(numberRow(kQualityField));
-  rows.push_back({"--max-size", "", "BYTES",
-                  "the most bytes an output may have: 500K, 2M or a number of bytes (K = 1000, M = 1000000). "
-                  "JPEG, WebP (then lossy), HEIC and AVIF take the highest quality from --quality down to 40 "
-                  "that fits; where even 40 does not fit, or the output is PNG or BMP, the picture shrinks by "
-                  "about a tenth a side at a time, and its name gives the size it ends at. A file that does "
-                  "not fit even at 16 pixels on its long side fails, and nothing is written for it. The line "
-                  "of a lossy output gives the quality it took.",
-                  Request::run, [](Options& options, const std::string& value) -> std::optional<std::string> {
-                    const std::optional<std::int64_t> bytes = byteCount(value);
-                    if (!bytes) return "invalid size '" + value + "' for --max-size; use 500K, 2M or bytes";
-                    options.resize.maxBytes = *bytes;
-                    return std::nullopt;
-                  }});
-  rows.push_back(numberRow(kMaxPixelsField));
-  const auto formatName = formatNameOf;
-  const auto formatExtension = [](const OutputFormatRow& row) { return std::string(row.extension); };
-  const std::span<const OutputFormatRow> formats = kOutputFormats;
-  rows.push_back(
-      {"--format", "", "FORMAT",
-       joined(formats, formatName, ", ", " or ") + ": write every output in this format under its usual "
-           "extension (" + joined(formats, formatExtension, ", ", ", ") + "), whatever the input; WebP and "
-           "PNG keep an animation, JPEG, BMP, HEIC and AVIF take its first frame. Without it the format "
-           "follows the input's name: " + formatsByExtension() + ".",
-       Request::run, [](Options& options, const std::string& value) -> std::optional<std::string> {
-         for (const OutputFormatRow& row : kOutputFormats)
-           if (row.name == value) {
-             options.resize.format = row.format;
-             return std::nullopt;
-           }
-         return "unknown format '" + value + "'; use " +
-                joined(std::span<const OutputFormatRow>(kOutputFormats), formatNameOf, ", ", " or ");
-       }});
-  rows.push_back({"--output-dir", "", "DIR",
-                  "write the outputs into DIR, made when missing, rather than beside each input; the "
-                  "sub-folders of a walked FOLDER are mirrored below it, and DIR itself is not walked. "
-                  "Names are chosen as beside the input, and nothing in DIR is overwritten.",
-                  Request::run, [](Options& options, const std::string& value) -> std::optional<std::string> {
-                    if (value.empty()) return "";
-                    options.resize.outputFolder.path = value;
-                    return std::nullopt;
-                  }});
-  rows.push_back(switchRow("--skip-existing", "",
-                           "pass over a FILE whose output is there already: under the name these "
-                           "options give it, without a counter (name_WxH.ext, in DIR with --output-dir, "
-                           "under the extension of --format), and of the target size by its header. Its "
-                           "line says it was skipped, and names that output in --json. So a run cut short, "
-                           "by a full disk or a kill, goes on where it ended when run again. A file of that "
-                           "name but another size is left alone, and the output is written beside it with a "
-                           "counter. Two FILEs given the same output name (a.png and a.jpg with --format) "
-                           "count as one: the second is passed over.",
-                           [](Options& options) { options.resize.skipExisting = true; }));
-  rows.push_back({"--background", "", "#RRGGBB",
-                  "the colour that transparent parts of a picture are laid on in a JPEG output, which has "
-                  "no transparency (default #ffffff, white); PNG, WebP, BMP, HEIC and AVIF keep "
-                  "transparency and ignore it. A shell takes a word that starts with # for a comment: "
-                  "quote the colour ('#203040') or write --background=#203040.",
-                  Request::run, [](Options& options, const std::string& value) -> std::optional<std::string> {
-                    const std::optional<Rgb> colour = parseRgb(value);
-                    if (!colour) return "invalid colour '" + value + "' for --background; use #rrggbb";
-                    options.resize.background = *colour;
-                    return std::nullopt;
-                  }});
-  rows.push_back(switchRow("--strip", "",
-                           "write no EXIF into the outputs: no position, camera, serial number or "
-                           "thumbnail. The colour profile stays, and a turned photo is written upright. "
-                           "A file already at its target size that would otherwise be copied as it is, "
-                           "into --output-dir, is encoded again instead.",
-                           [](Options& options) { options.resize.stripMetadata = true; }));
-  rows.push_back(switchRow("--keep-dates", "",
-                           "give each output the modification and access times of its original, to the "
-                           "nanosecond where the file system keeps them (on Windows the modification time "
-                           "only). Where the times cannot be set, the output stays and its line says so.",
-                           [](Options& options) { options.resize.keepDates = true; }));
-  rows.push_back(switchRow("--skip-larger", "",
-                           "write nothing for a file whose output would have more bytes than the file "
-                           "itself: it counts as kept, not failed, and its line gives both sizes. This is "
-                           "decided on the encoded output, which a dry run does not make: --dry-run lists "
-                           "such a file as one to be written.",
-                           [](Options& options) { options.resize.skipLarger = true; }));
-  rows.push_back(switchRow("--no-enlarge", "",
-                           "keep a file smaller than its target at its own size rather than enlarging it, "
-                           "as fit mode always does: it is taken as already at its target size",
-                           [](Options& options) { options.resize.neverEnlarge = true; }));
+  for (const ResizeOptionRow& option : kResizeOptionRows) {
+    rows.push_back(resizeRow(option));
+    const auto* number = std::get_if<NumberValue>(&option.value);
+    if (number != nullptr && number->field == &ResizeOptions::percent)
+      rows.push_back({"--box", "", "WxH[,WxH...]",
+                      "shrink into each box, never enlarging, one output each: --mode fit with --width and "
+                      "--height lists of the boxes' sides",
+                      Request::run, applyBoxes});
+  }
   rows.push_back(switchRow("--json", "", "one JSON object per file instead of a text line",
                            [](Options& options) { options.json = true; }));
   rows.push_back(switchRow("--recursive", "-r",

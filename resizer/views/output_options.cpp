@@ -17,6 +17,7 @@
 #include "di/resizer_provider.h"
 #include "l10n/app_strings.h"
 #include "logic/field_value.h"
+#include "logic/option_table.h"
 #include "qt_theme.h"
 #include "shared_views.h"
 #include "theme_widgets.h"
@@ -35,20 +36,7 @@ constexpr auto kFormatChoices = [] {
   return choices;
 }();
 
-// The switches beside the option each sets.
-struct SwitchRow {
-  const char* objectName;
-  AppText text;
-  bool ResizeOptions::*option;
-  mornel::Completion (ResizerController::*setter)(bool);
-};
-
-constexpr std::array<SwitchRow, 4> kSwitchRows = {{
-    {"stripMetadata", AppText::stripMetadata, &ResizeOptions::stripMetadata, &ResizerController::setStripMetadata},
-    {"keepDates", AppText::keepDates, &ResizeOptions::keepDates, &ResizerController::setKeepDates},
-    {"skipLarger", AppText::skipLarger, &ResizeOptions::skipLarger, &ResizerController::setSkipLarger},
-    {"neverEnlarge", AppText::neverEnlarge, &ResizeOptions::neverEnlarge, &ResizerController::setNeverEnlarge},
-}};
+bool ResizeOptions::*switchField(const ResizeOptionRow& row) { return std::get<SwitchValue>(row.value).field; }
 
 // The size limit is typed in kilobytes of 1000 bytes.
 constexpr std::int64_t kBytesPerKilobyte = 1000;
@@ -60,9 +48,11 @@ QLabel* fieldLabel(QWidget* parent) {
   return label;
 }
 
-QCheckBox* switchBox(const SwitchRow& row, QWidget* parent) {
+// Named as its settings key without the "resize." before it.
+QCheckBox* switchBox(const ResizeOptionRow& row, QWidget* parent) {
   auto* box = new QCheckBox(parent);
-  box->setObjectName(QLatin1String(row.objectName));
+  const std::string_view name = row.key.substr(row.key.find('.') + 1);
+  box->setObjectName(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
   box->setMinimumHeight(28);
   mornel::setTextStyle(*box, mornel::TextStyle::bodyMedium);
   return box;
@@ -115,10 +105,11 @@ OutputOptions::OutputOptions(mornel::ProviderContainer& root, QWidget* parent) :
   folderRow->addWidget(resetFolder_);
   folderRow->addWidget(chooseFolder_);
 
-  for (const SwitchRow& row : kSwitchRows) {
-    QCheckBox* box = switchBox(row, body_);
+  for (const ResizeOptionRow* row : kCheckBoxRows) {
+    QCheckBox* box = switchBox(*row, body_);
     // Clicks only: the state checks the box without this.
-    connect(box, &QCheckBox::clicked, this, [this, &row](bool on) { (root_.notifier(resizerProvider).*row.setter)(on); });
+    connect(box, &QCheckBox::clicked, this,
+            [this, field = switchField(*row)](bool on) { root_.notifier(resizerProvider).setSwitch(field, on); });
     switches_.push_back(box);
   }
 
@@ -158,12 +149,11 @@ OutputOptions::OutputOptions(mornel::ProviderContainer& root, QWidget* parent) :
   bodyColumn->addWidget(folderLabel_);
   bodyColumn->addLayout(folderRow);
   bodyColumn->addSpacing(4);
-  // The size limit stands between the dates and the larger file, as the two limits belong together.
-  bodyColumn->addWidget(switches_[0]);
-  bodyColumn->addWidget(switches_[1]);
-  bodyColumn->addLayout(maxSizeRow);
-  bodyColumn->addWidget(switches_[2]);
-  bodyColumn->addWidget(switches_[3]);
+  for (std::size_t i = 0; i < kCheckBoxRows.size(); ++i) {
+    bodyColumn->addWidget(switches_[i]);
+    // The size limit stands between the dates and the larger file, as the two limits belong together.
+    if (switchField(*kCheckBoxRows[i]) == &ResizeOptions::keepDates) bodyColumn->addLayout(maxSizeRow);
+  }
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -212,9 +202,9 @@ void OutputOptions::refresh() {
   resetFolder_->setToolTip(qs(strings.text(AppText::folderReset)));
   resetFolder_->setAccessibleName(resetFolder_->toolTip());
 
-  for (std::size_t i = 0; i < kSwitchRows.size(); ++i) {
-    switches_[i]->setText(qs(strings.text(kSwitchRows[i].text)));
-    switches_[i]->setChecked(options.*kSwitchRows[i].option);
+  for (std::size_t i = 0; i < kCheckBoxRows.size(); ++i) {
+    switches_[i]->setText(qs(strings.text(*kCheckBoxRows[i]->text)));
+    switches_[i]->setChecked(options.*switchField(*kCheckBoxRows[i]));
   }
   maxSizeLabel_->setText(qs(strings.text(AppText::maxSizeLabel)));
   maxSizeUnit_->setText(qs(strings.text(AppText::maxSizeUnit)));

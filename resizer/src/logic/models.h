@@ -103,20 +103,6 @@ struct ResizeOptions {
 // The options for each output, first the one of width, height and percent, without moreSizes.
 std::vector<ResizeOptions> eachSize(const ResizeOptions& options);
 
-// Each number option beside the field that holds it.
-struct NumberField {
-  std::int64_t ResizeOptions::*field;
-  const NumberOptionSpec& spec;
-};
-inline constexpr NumberField kWidthField{&ResizeOptions::width, kWidthOption};
-inline constexpr NumberField kHeightField{&ResizeOptions::height, kHeightOption};
-inline constexpr NumberField kPercentField{&ResizeOptions::percent, kPercentOption};
-inline constexpr NumberField kQualityField{&ResizeOptions::jpgQuality, kQualityOption};
-inline constexpr std::array<NumberField, 4> kNumberFields = {kWidthField, kHeightField, kPercentField,
-                                                             kQualityField};
-// Not stored with the settings above: the desktop program always takes its default.
-inline constexpr NumberField kMaxPixelsField{&ResizeOptions::maxPixels, kMaxPixelsOption};
-
 // What became of one input file.
 enum class OutcomeKind {
   resized,      // written (or, in a dry run, to be): at its new size, or at its own when converted
