@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"earlier outputs included", {"--include-outputs", "-r", "a.jpg"},
                   walkingFolders(EarlierOutputs::include)},
         ParseCase{"format, output folder, dry run", {"--format", "webp", "--output-dir=out", "-n", "a.jpg"},
-                  withFiles({{.format = OutputFormat::webp, .outputFolder = {"out"}, .writeMode = WriteMode::dryRun}})},
+                  withFiles({{.format = OutputFormat::WebP, .outputFolder = {"out"}, .writeMode = WriteMode::dryRun}})},
         ParseCase{"the pixel limit, raised", {"--max-pixels", "3000000000", "a.jpg"},
                   withFiles({{.maxPixels = 3'000'000'000}})},
         ParseCase{"the pixel limit, kept within its range", {"--max-pixels=0", "a.jpg"},

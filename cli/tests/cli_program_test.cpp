@@ -487,9 +487,9 @@ TEST_F(CliProgram, StripLeavesNoCameraOrPlaceInAnyFormatButKeepsTheProfileAndThe
   for (const char* tag : kPrivateTags) ASSERT_NE(input.find(tag), std::string::npos) << tag << " in\n" << input;
   ASSERT_NE(input.find("[ICC_Profile]"), std::string::npos) << input;
 
-  for (const OutputFormatName& format : kOutputFormats) {
+  for (const OutputFormatRow& format : kOutputFormats) {
     const std::string name(format.name);
-    const bool holdsProfile = format.format != OutputFormat::bmp;
+    const bool holdsProfile = format.format != OutputFormat::Bmp;
     for (const bool strip : {true, false}) {
       const std::string out = (strip ? "stripped-" : "kept-") + name;
       std::vector<std::string> arguments = {"--format", name, "--width", "180", "--output-dir", out,

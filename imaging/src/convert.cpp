@@ -47,7 +47,7 @@ std::optional<Converted> convertFrom(SourceInput& input, const std::function<Siz
 
 }  // namespace
 
-bool keepsEveryFrame(OutputFormat format) { return format == OutputFormat::Png || format == OutputFormat::WebP; }
+bool keepsEveryFrame(OutputFormat format) { return outputFormatRow(format).keepsEveryFrame; }
 
 std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& chooseTarget,
                                  const EncodeOptions& options, SameSize sameSize,

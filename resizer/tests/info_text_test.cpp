@@ -17,15 +17,15 @@ TEST(InfoTextTest, TellsTheFolderAndTheFormatThatOutputsGet) {
       {std::nullopt, "",
        "Output is written next to the original as name_800x450.jpg and never overwrites anything. JPEG uses the "
        "chosen quality; PNG and WebP stay lossless."},
-      {OutputFormat::webp, "",
+      {OutputFormat::WebP, "",
        "Output is written next to the original as name_800x450.webp and never overwrites anything. JPEG uses the "
        "chosen quality; PNG and WebP stay lossless."},
       {std::nullopt, "/home/ana/Pictures/small",
        "Output is written into the folder \u201csmall\u201d as name_800x450.jpg and never overwrites anything. JPEG "
        "uses the chosen quality; PNG and WebP stay lossless."},
       // A trailing separator, a name that looks like the example, the root itself.
-      {OutputFormat::avif, "/photos/small/", "Output is written into the folder \u201csmall\u201d as name_800x450.avif"},
-      {OutputFormat::png, "/tmp/a_800x450.jpg", "into the folder \u201ca_800x450.jpg\u201d as name_800x450.png"},
+      {OutputFormat::Avif, "/photos/small/", "Output is written into the folder \u201csmall\u201d as name_800x450.avif"},
+      {OutputFormat::Png, "/tmp/a_800x450.jpg", "into the folder \u201ca_800x450.jpg\u201d as name_800x450.png"},
       {std::nullopt, "/", "into the folder \u201c/\u201d as name_800x450.jpg"},
   };
   for (const auto& c : cases) {
@@ -40,7 +40,7 @@ TEST(InfoTextTest, TellsTheFolderAndTheFormatThatOutputsGet) {
 // Each table's texts hold the marks that the folder and the format replace.
 TEST(InfoTextTest, EveryLanguageNamesTheFolderAndTheExtension) {
   ResizeOptions options;
-  options.format = OutputFormat::heic;
+  options.format = OutputFormat::Heic;
   options.outputFolder.path = "/photos/Holiday small";
   for (const mornel::MornelLocale locale : mornel::kMornelLocales) {
     const AppStrings& strings = appStringsFor(locale);

@@ -24,5 +24,21 @@ TEST(ParseRgbTest, TakesHashAndSixHexDigitsOfEitherCaseOnly) {
   for (const auto& c : cases) EXPECT_EQ(parseRgb(c.text), c.colour) << c.text;
 }
 
+// Without a format asked for, an output's extension chooses its encoder, and any extension no format
+// claims is PNG: .jfif among them, which the decoders read as JPEG.
+TEST(OutputFormatTest, AnOutputExtensionChoosesItsFormatAndAnyOtherIsPng) {
+  const struct {
+    std::string_view extension;
+    OutputFormat format;
+  } cases[] = {
+      {".jpg", OutputFormat::Jpeg},  {".jpeg", OutputFormat::Jpeg}, {".jpe", OutputFormat::Jpeg},
+      {".webp", OutputFormat::WebP}, {".bmp", OutputFormat::Bmp},   {".heic", OutputFormat::Heic},
+      {".heif", OutputFormat::Heic}, {".avif", OutputFormat::Avif}, {".png", OutputFormat::Png},
+      {".jfif", OutputFormat::Png},  {".gif", OutputFormat::Png},   {".tiff", OutputFormat::Png},
+      {"", OutputFormat::Png},       {".jpgx", OutputFormat::Png},  {"jpg", OutputFormat::Png},
+  };
+  for (const auto& c : cases) EXPECT_EQ(imaging::formatOfExtension(c.extension), c.format) << c.extension;
+}
+
 }  // namespace
 }  // namespace photo_scaler

@@ -218,7 +218,7 @@ TEST(BackgroundTest, AJpegOutputLaysTransparencyOnTheBackground) {
   TempDir folder;
   writeBytes(folder / "bands.png", imaging::encodePng(translucentBands(192, 32)));
   for (const Rgb background : {kWhite, Rgb{16, 32, 48}, Rgb{0, 0, 0}}) {
-    ResizeOptions options{ResizeMode::width, 96, 0, 0, 90, OutputFormat::jpeg};
+    ResizeOptions options{ResizeMode::width, 96, 0, 0, 90, OutputFormat::Jpeg};
     options.background = background;
     const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / "bands.png"), options);
     ASSERT_TRUE(outcome.resized() && outcome.outputPath) << outcome.message;
@@ -498,14 +498,14 @@ TEST(OutputFolderTest, AFileAtItsSizeIsWrittenOnlyWhenAFormatOrAFolderIsAsked) {
   EXPECT_EQ(entriesOf(folder.path()), (std::set<std::string>{"a.jpg"}));
 
   const ResizeOutcome planned = run([&](ResizeOptions& o) {
-    o.format = OutputFormat::png;
+    o.format = OutputFormat::Png;
     o.writeMode = WriteMode::dryRun;
   });
   EXPECT_EQ(planned.kind, OutcomeKind::resized);
   EXPECT_EQ(planned.outputPath, utf8(folder / "a_40x20.png"));
   EXPECT_EQ(entriesOf(folder.path()), (std::set<std::string>{"a.jpg"}));
 
-  const ResizeOutcome converted = run([](ResizeOptions& o) { o.format = OutputFormat::png; });
+  const ResizeOutcome converted = run([](ResizeOptions& o) { o.format = OutputFormat::Png; });
   EXPECT_EQ(converted.kind, OutcomeKind::resized);
   EXPECT_EQ(converted.outputPath, utf8(folder / "a_40x20.png"));
   EXPECT_TRUE(startsWith(readBytes(folder / "a_40x20.png"), kPngSignature));
@@ -621,7 +621,7 @@ TEST(ResizeTest, WritesWhatFilesResizedOneAtATimeWrite) {
   const Case cases[] = {
       {"photos to half their width", {ResizeMode::percent, 0, 0, 50, 90}},
       {"thumbnails", {ResizeMode::width, 120, 0, 0, 85}},
-      {"as PNG", {ResizeMode::width, 300, 0, 0, 90, OutputFormat::png}},
+      {"as PNG", {ResizeMode::width, 300, 0, 0, 90, OutputFormat::Png}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -792,7 +792,7 @@ TEST(ResizeOneTest, RefusesAFileWhoseFramesPassThePixelLimitAndSaysWhatRaisesIt)
     EXPECT_EQ(over.kind, OutcomeKind::failed);
     EXPECT_EQ(over.message, refused);
     EXPECT_TRUE(run(90000, std::nullopt, writeMode).resized());
-    EXPECT_TRUE(run(80000, OutputFormat::jpeg, writeMode).resized());
+    EXPECT_TRUE(run(80000, OutputFormat::Jpeg, writeMode).resized());
   }
   EXPECT_EQ(ResizeOptions{}.maxPixels, 1'000'000'000);
 }
@@ -839,7 +839,7 @@ TEST(SkipExistingTest, PassesOverWhatIsThereInInputOrderAsARunOfOneFileAfterAnot
   writeBytes(folder / "z.ppm", ppmOf(80, 60));
   const std::vector<std::string> files = {utf8(folder / "x.png"), utf8(folder / "x.jpg"),
                                           utf8(folder / "z.ppm")};
-  ResizeOptions options{ResizeMode::width, 40, 1080, 50, 90, OutputFormat::png};
+  ResizeOptions options{ResizeMode::width, 40, 1080, 50, 90, OutputFormat::Png};
   options.skipExisting = true;
   const std::string x = utf8(folder / "x_40x30.png");
   const std::string z = utf8(folder / "z_40x30.png");
@@ -902,7 +902,7 @@ TEST(SeveralSizesTest, EachOutputIsWhatARunOfItsSizeAloneWrites) {
   };
   Case cases[] = {
       {"widths", {ResizeMode::width, 300, 0, 0, 85}},
-      {"boxes, as WebP", {ResizeMode::fit, 400, 400, 0, 90, OutputFormat::webp}},
+      {"boxes, as WebP", {ResizeMode::fit, 400, 400, 0, 90, OutputFormat::WebP}},
       {"percents", {ResizeMode::percent, 0, 0, 50, 90}},
   };
   cases[0].options.moreSizes = {{120, 0, 0}, {40, 0, 0}};

@@ -152,10 +152,10 @@ TEST_F(ResizerControllerTest, StoredFormatFolderLimitAndStripFallBackToTheDefaul
   } cases[] = {
       {R"({"resize.format": "webp", "resize.outputDir": "/photos/small", "resize.maxBytes": 500000,
            "resize.stripMetadata": 1, "resize.optionsOpen": 1})",
-       OutputFormat::webp, "/photos/small", 500000, true, true},
+       OutputFormat::WebP, "/photos/small", 500000, true, true},
       {R"({"resize.format": "avif", "resize.outputDir": "", "resize.maxBytes": 0, "resize.stripMetadata": 0,
            "resize.optionsOpen": 0})",
-       OutputFormat::avif, "", 0, false, false},
+       OutputFormat::Avif, "", 0, false, false},
       {R"({"resize.format": "", "resize.maxBytes": -5, "resize.stripMetadata": 2, "resize.optionsOpen": -1})",
        std::nullopt, "", 0, false, false},
       {R"({"resize.format": "WEBP", "resize.outputDir": 7, "resize.maxBytes": "500000",
@@ -188,7 +188,7 @@ TEST_F(ResizerControllerTest, OutputOptionsAreStoredAndTakenByTheNextRun) {
     done.setValue(std::move(outcomes));
     return done.future();
   });
-  controller().setFormat(OutputFormat::heic);
+  controller().setFormat(OutputFormat::Heic);
   controller().setOutputFolder("/photos/small");
   controller().setStripMetadata(true);
   controller().setKeepDates(true);
@@ -210,7 +210,7 @@ TEST_F(ResizerControllerTest, OutputOptionsAreStoredAndTakenByTheNextRun) {
   finish(controller().apply());
   ASSERT_TRUE(taken);
   EXPECT_EQ(*taken, state().options);
-  EXPECT_EQ(taken->format, OutputFormat::heic);
+  EXPECT_EQ(taken->format, OutputFormat::Heic);
   EXPECT_EQ(taken->outputFolder.path, "/photos/small");
   EXPECT_TRUE(taken->stripMetadata && taken->keepDates && taken->skipLarger);
   EXPECT_EQ(taken->maxBytes, 250000);
@@ -252,6 +252,127 @@ TEST_F(ResizerControllerTest, SettersLimitTheValueAndStoreWhatTheStateHolds) {
   "resize.quality": 100,
   "resize.mode": "percent"
 })");
+}
+
+// Every option set through the controller lands in settings.json under the key, in the stored
+// type and form that earlier versions wrote, so their files and ours read each other. Set back, a
+// key keeps its place.
+TEST_F(ResizerControllerTest, EveryOptionIsStoredInTheFormEarlierVersionsWrote) {
+  start();
+  controller().setMode(ResizeMode::fit);
+  controller().setWidth(50000);
+  controller().setHeight(720);
+  controller().setPercent(0);
+  controller().setJpgQuality(85);
+  controller().setFormat(OutputFormat::WebP);
+  controller().setOutputFolder("/photos/sm\u00e4ll \"q\"");
+  controller().setMaxBytes(500000);
+  controller().setStripMetadata(true);
+  controller().setKeepDates(true);
+  controller().setSkipLarger(true);
+  controller().setNeverEnlarge(true);
+  controller().setOptionsOpen(true).get();
+  EXPECT_EQ(settingsFile(), "{\n"
+                            "  \"resize.mode\": \"fit\",\n"
+                            "  \"resize.width\": 20000,\n"
+                            "  \"resize.height\": 720,\n"
+                            "  \"resize.percent\": 1,\n"
+                            "  \"resize.quality\": 85,\n"
+                            "  \"resize.format\": \"webp\",\n"
+                            "  \"resize.outputDir\": \"/photos/sm\u00e4ll \\\"q\\\"\",\n"
+                            "  \"resize.maxBytes\": 500000,\n"
+                            "  \"resize.stripMetadata\": 1,\n"
+                            "  \"resize.keepDates\": 1,\n"
+                            "  \"resize.skipLarger\": 1,\n"
+                            "  \"resize.neverEnlarge\": 1,\n"
+                            "  \"resize.optionsOpen\": 1\n"
+                            "}");
+
+  controller().setMode(ResizeMode::width);
+  controller().setFormat(std::nullopt);
+  controller().setOutputFolder("");
+  controller().setMaxBytes(-7);
+  controller().setStripMetadata(false);
+  controller().setKeepDates(false);
+  controller().setSkipLarger(false);
+  controller().setNeverEnlarge(false);
+  controller().setOptionsOpen(false).get();
+  EXPECT_EQ(settingsFile(), "{\n"
+                            "  \"resize.mode\": \"width\",\n"
+                            "  \"resize.width\": 20000,\n"
+                            "  \"resize.height\": 720,\n"
+                            "  \"resize.percent\": 1,\n"
+                            "  \"resize.quality\": 85,\n"
+                            "  \"resize.format\": \"\",\n"
+                            "  \"resize.outputDir\": \"\",\n"
+                            "  \"resize.maxBytes\": 0,\n"
+                            "  \"resize.stripMetadata\": 0,\n"
+                            "  \"resize.keepDates\": 0,\n"
+                            "  \"resize.skipLarger\": 0,\n"
+                            "  \"resize.neverEnlarge\": 0,\n"
+                            "  \"resize.optionsOpen\": 0\n"
+                            "}");
+}
+
+// Each stored key read back from the values a hand edit, a damaged file or another version leaves:
+// what is of its type and form is taken (numbers unlimited), anything else is the fallback.
+TEST_F(ResizerControllerTest, EveryStoredKeyReadsBackOrFallsBack) {
+  const auto with = [](auto change) {
+    ResizeOptions options;
+    change(options);
+    return options;
+  };
+  const struct {
+    const char* settings;
+    ResizeOptions expected;
+  } cases[] = {
+      {R"({"resize.mode": "percent", "resize.width": 640, "resize.height": 480, "resize.percent": 25,
+           "resize.quality": 70, "resize.format": "avif", "resize.outputDir": "/out", "resize.maxBytes": 2000000,
+           "resize.background": "#A0b1C2", "resize.stripMetadata": 1, "resize.keepDates": 1,
+           "resize.skipLarger": 1, "resize.neverEnlarge": 1})",
+       with([](ResizeOptions& o) {
+         o.mode = ResizeMode::percent;
+         o.width = 640;
+         o.height = 480;
+         o.percent = 25;
+         o.jpgQuality = 70;
+         o.format = OutputFormat::Avif;
+         o.outputFolder.path = "/out";
+         o.maxBytes = 2000000;
+         o.background = {0xa0, 0xb1, 0xc2};
+         o.stripMetadata = o.keepDates = o.skipLarger = o.neverEnlarge = true;
+       })},
+      // Out of range: numbers as stored, a negative limit none, a switch other than 1 off.
+      {R"({"resize.width": 0, "resize.height": -3, "resize.percent": 100000, "resize.quality": 1000,
+           "resize.maxBytes": -1, "resize.stripMetadata": 2, "resize.keepDates": -1,
+           "resize.skipLarger": 9223372036854775807, "resize.neverEnlarge": 18446744073709551615})",
+       with([](ResizeOptions& o) {
+         o.width = 0;
+         o.height = -3;
+         o.percent = 100000;
+         o.jpgQuality = 1000;
+       })},
+      // Another type: strings for numbers, numbers for strings, reals, booleans, null, containers.
+      {R"({"resize.mode": 1, "resize.width": "640", "resize.height": 480.0, "resize.percent": true,
+           "resize.quality": null, "resize.format": 2, "resize.outputDir": 7, "resize.maxBytes": "500K",
+           "resize.background": 16777215, "resize.stripMetadata": "1", "resize.keepDates": true,
+           "resize.skipLarger": 1.0, "resize.neverEnlarge": [1]})",
+       ResizeOptions{}},
+      {R"({"resize.mode": ["fit"], "resize.width": {"v": 1}, "resize.height": [480], "resize.format": null,
+           "resize.outputDir": ["/a"], "resize.maxBytes": 1.5, "resize.background": null,
+           "resize.stripMetadata": null, "resize.keepDates": {}, "resize.neverEnlarge": "yes"})",
+       ResizeOptions{}},
+      // Garbage in the right type: names in another case or spelling, colours not #rrggbb.
+      {R"({"resize.mode": "Fit", "resize.format": "WEBP", "resize.background": "#12345g"})", ResizeOptions{}},
+      {R"({"resize.mode": " fit", "resize.format": ".jpg", "resize.background": "#1234567"})", ResizeOptions{}},
+      {R"({"resize.mode": "", "resize.format": "jpg", "resize.background": "red"})", ResizeOptions{}},
+      // A number beyond int64 is no number it can hold.
+      {R"({"resize.width": 9223372036854775808, "resize.maxBytes": 18446744073709551615})", ResizeOptions{}},
+  };
+  for (const auto& testCase : cases) {
+    startAfresh(testCase.settings);
+    EXPECT_EQ(state().options, testCase.expected) << testCase.settings;
+  }
 }
 
 TEST_F(ResizerControllerTest, AddFilesDropsOnlyWhatTheFileSystemCallsTheSameFile) {

@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "di/resizer_provider.h"
 #include "l10n/app_strings.h"
 #include "logic/field_value.h"
+#include "logic/option_table.h"
 #include "qt_theme.h"
 #include "shared_views.h"
 #include "theme_widgets.h"
@@ -23,35 +25,18 @@
 namespace photo_scaler {
 namespace {
 
-// The choices of the format list in their order; the first keeps each input's own format.
-struct FormatChoice {
-  std::optional<OutputFormat> format;
-  const char* name;  // shown as it is in every language
-};
+// The choices of the format list in their order: the first keeps each input's own format, the
+// others are the formats offered here, at their places.
+constexpr std::size_t kOfferedFormats = static_cast<std::size_t>(std::count_if(
+    kOutputFormats.begin(), kOutputFormats.end(), [](const OutputFormatRow& row) { return row.desktopPlace > 0; }));
+constexpr auto kFormatChoices = [] {
+  std::array<std::optional<OutputFormat>, kOfferedFormats + 1> choices{};
+  for (const OutputFormatRow& row : kOutputFormats)
+    if (row.desktopPlace > 0) choices[static_cast<std::size_t>(row.desktopPlace)] = row.format;
+  return choices;
+}();
 
-constexpr std::array<FormatChoice, 6> kFormatChoices = {{
-    {std::nullopt, nullptr},
-    {OutputFormat::jpeg, "JPEG"},
-    {OutputFormat::png, "PNG"},
-    {OutputFormat::webp, "WebP"},
-    {OutputFormat::avif, "AVIF"},
-    {OutputFormat::heic, "HEIC"},
-}};
-
-// The switches beside the option each sets.
-struct SwitchRow {
-  const char* objectName;
-  AppText text;
-  bool ResizeOptions::*option;
-  mornel::Completion (ResizerController::*setter)(bool);
-};
-
-constexpr std::array<SwitchRow, 4> kSwitchRows = {{
-    {"stripMetadata", AppText::stripMetadata, &ResizeOptions::stripMetadata, &ResizerController::setStripMetadata},
-    {"keepDates", AppText::keepDates, &ResizeOptions::keepDates, &ResizerController::setKeepDates},
-    {"skipLarger", AppText::skipLarger, &ResizeOptions::skipLarger, &ResizerController::setSkipLarger},
-    {"neverEnlarge", AppText::neverEnlarge, &ResizeOptions::neverEnlarge, &ResizerController::setNeverEnlarge},
-}};
+bool ResizeOptions::*switchField(const ResizeOptionRow& row) { return std::get<SwitchValue>(row.value).field; }
 
 // The size limit is typed in kilobytes of 1000 bytes.
 constexpr std::int64_t kBytesPerKilobyte = 1000;
@@ -63,9 +48,11 @@ QLabel* fieldLabel(QWidget* parent) {
   return label;
 }
 
-QCheckBox* switchBox(const SwitchRow& row, QWidget* parent) {
+// Named as its settings key without the "resize." before it.
+QCheckBox* switchBox(const ResizeOptionRow& row, QWidget* parent) {
   auto* box = new QCheckBox(parent);
-  box->setObjectName(QLatin1String(row.objectName));
+  const std::string_view name = row.key.substr(row.key.find('.') + 1);
+  box->setObjectName(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
   box->setMinimumHeight(28);
   mornel::setTextStyle(*box, mornel::TextStyle::bodyMedium);
   return box;
@@ -90,11 +77,13 @@ OutputOptions::OutputOptions(mornel::ProviderContainer& root, QWidget* parent) :
   formatLabel_ = fieldLabel(body_);
   format_ = new QComboBox(body_);
   format_->setObjectName(QStringLiteral("formatChoice"));
-  for (const FormatChoice& choice : kFormatChoices)
-    format_->addItem(choice.name != nullptr ? QString::fromLatin1(choice.name) : QString());
+  // A format's title is shown as it is in every language.
+  for (const std::optional<OutputFormat>& choice : kFormatChoices)
+    format_->addItem(choice ? QString::fromLatin1(outputFormatRow(*choice).title.data(),
+                                                  static_cast<qsizetype>(outputFormatRow(*choice).title.size())) : QString());
   // Only a person's choice: the state sets the index without this.
   connect(format_, &QComboBox::activated, this, [this](int index) {
-    if (index >= 0) root_.notifier(resizerProvider).setFormat(kFormatChoices[static_cast<std::size_t>(index)].format);
+    if (index >= 0) root_.notifier(resizerProvider).setFormat(kFormatChoices[static_cast<std::size_t>(index)]);
   });
 
   folderLabel_ = fieldLabel(body_);
@@ -116,10 +105,11 @@ OutputOptions::OutputOptions(mornel::ProviderContainer& root, QWidget* parent) :
   folderRow->addWidget(resetFolder_);
   folderRow->addWidget(chooseFolder_);
 
-  for (const SwitchRow& row : kSwitchRows) {
-    QCheckBox* box = switchBox(row, body_);
+  for (const ResizeOptionRow* row : kCheckBoxRows) {
+    QCheckBox* box = switchBox(*row, body_);
     // Clicks only: the state checks the box without this.
-    connect(box, &QCheckBox::clicked, this, [this, &row](bool on) { (root_.notifier(resizerProvider).*row.setter)(on); });
+    connect(box, &QCheckBox::clicked, this,
+            [this, field = switchField(*row)](bool on) { root_.notifier(resizerProvider).setSwitch(field, on); });
     switches_.push_back(box);
   }
 
@@ -159,12 +149,11 @@ OutputOptions::OutputOptions(mornel::ProviderContainer& root, QWidget* parent) :
   bodyColumn->addWidget(folderLabel_);
   bodyColumn->addLayout(folderRow);
   bodyColumn->addSpacing(4);
-  // The size limit stands between the dates and the larger file, as the two limits belong together.
-  bodyColumn->addWidget(switches_[0]);
-  bodyColumn->addWidget(switches_[1]);
-  bodyColumn->addLayout(maxSizeRow);
-  bodyColumn->addWidget(switches_[2]);
-  bodyColumn->addWidget(switches_[3]);
+  for (std::size_t i = 0; i < kCheckBoxRows.size(); ++i) {
+    bodyColumn->addWidget(switches_[i]);
+    // The size limit stands between the dates and the larger file, as the two limits belong together.
+    if (switchField(*kCheckBoxRows[i]) == &ResizeOptions::keepDates) bodyColumn->addLayout(maxSizeRow);
+  }
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -194,7 +183,7 @@ void OutputOptions::refresh() {
     const QSignalBlocker fromState(format_);
     int shown = -1;
     for (std::size_t i = 0; i < kFormatChoices.size(); ++i)
-      if (kFormatChoices[i].format == options.format) shown = static_cast<int>(i);
+      if (kFormatChoices[i] == options.format) shown = static_cast<int>(i);
     format_->setCurrentIndex(shown);
   }
 
@@ -213,9 +202,9 @@ void OutputOptions::refresh() {
   resetFolder_->setToolTip(qs(strings.text(AppText::folderReset)));
   resetFolder_->setAccessibleName(resetFolder_->toolTip());
 
-  for (std::size_t i = 0; i < kSwitchRows.size(); ++i) {
-    switches_[i]->setText(qs(strings.text(kSwitchRows[i].text)));
-    switches_[i]->setChecked(options.*kSwitchRows[i].option);
+  for (std::size_t i = 0; i < kCheckBoxRows.size(); ++i) {
+    switches_[i]->setText(qs(strings.text(*kCheckBoxRows[i]->text)));
+    switches_[i]->setChecked(options.*switchField(*kCheckBoxRows[i]));
   }
   maxSizeLabel_->setText(qs(strings.text(AppText::maxSizeLabel)));
   maxSizeUnit_->setText(qs(strings.text(AppText::maxSizeUnit)));

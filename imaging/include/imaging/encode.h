@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "imaging/image.h"
+#include "imaging/output_format.h"
 
 namespace imaging {
-
-enum class OutputFormat { Jpeg, WebP, Bmp, Png, Heic, Avif };
 
 struct EncodeOptions {
   OutputFormat format = OutputFormat::Png;

@@ -10,7 +10,7 @@ namespace imaging {
 
 namespace {
 
-bool isLossy(OutputFormat format) { return format != OutputFormat::Png && format != OutputFormat::Bmp; }
+bool isLossy(OutputFormat format) { return outputFormatRow(format).loss != Loss::none; }
 
 // About a tenth off each side, at least a pixel off the long one, down to kSmallestFittingSide.
 Size nextSmaller(Size size, Size target) {

@@ -10,17 +10,9 @@ namespace imaging {
 
 namespace {
 
-// A target frame, its encoded form and the encoder's own buffers: PNG keeps the filtered rows
-// besides, x265 and aom their reference pictures.
+// A target frame, its encoded form and the encoder's own buffers.
 std::uint64_t outputBytes(Size target, const EncodeOptions& options) {
-  const std::uint64_t bytesPerTargetPixel = [&] {
-    switch (options.format) {
-      case OutputFormat::Png: return 9;
-      case OutputFormat::Heic:
-      case OutputFormat::Avif: return 12;
-      default: return 4;
-    }
-  }();
+  const auto bytesPerTargetPixel = static_cast<std::uint64_t>(outputFormatRow(options.format).bytesPerTargetPixel);
   constexpr std::uint64_t kEncoderBuffers = std::uint64_t{1} << 20;
   return static_cast<std::uint64_t>(target.width) * static_cast<std::uint64_t>(target.height) * bytesPerTargetPixel +
          kEncoderBuffers;

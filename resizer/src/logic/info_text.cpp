@@ -32,7 +32,7 @@ std::string infoText(const AppStrings& strings, const ResizeOptions& options) {
   // The example first: a folder's name may look like one.
   if (options.format) {
     std::string example(kExampleEnd.substr(0, kExampleEnd.rfind('.')));
-    example += outputFormatName(*options.format).extension;
+    example += outputFormatRow(*options.format).extension;
     replaceFirst(text, kExampleEnd, example);
   }
   if (intoFolder) replaceFirst(text, kFolderMark, folderName(options.outputFolder.path));

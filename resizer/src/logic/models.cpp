@@ -29,12 +29,6 @@ std::string_view resizeModeName(ResizeMode mode) {
   return "width";
 }
 
-const OutputFormatName& outputFormatName(OutputFormat format) {
-  for (const OutputFormatName& row : kOutputFormats)
-    if (row.format == format) return row;
-  return kOutputFormats.front();
-}
-
 std::vector<ResizeOptions> eachSize(const ResizeOptions& options) {
   ResizeOptions first = options;
   first.moreSizes.clear();

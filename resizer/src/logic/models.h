@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "imaging/output_format.h"
 #include "logic/option_limits.h"
 
 namespace photo_scaler {
@@ -20,24 +21,11 @@ inline constexpr std::array<ResizeMode, 4> kResizeModes = {ResizeMode::width, Re
 // The persisted form: "width", "height", "fit" or "percent".
 std::string_view resizeModeName(ResizeMode mode);
 
-// A format that every output of a run is written in, whatever its input.
-enum class OutputFormat { jpeg, png, webp, bmp, heic, avif };
-
-struct OutputFormatName {
-  OutputFormat format;
-  std::string_view name;       // as the command line takes it
-  std::string_view extension;  // the usual one, with its dot
-};
-inline constexpr std::array<OutputFormatName, 6> kOutputFormats = {{
-    {OutputFormat::jpeg, "jpeg", ".jpg"},
-    {OutputFormat::png, "png", ".png"},
-    {OutputFormat::webp, "webp", ".webp"},
-    {OutputFormat::bmp, "bmp", ".bmp"},
-    {OutputFormat::heic, "heic", ".heic"},
-    {OutputFormat::avif, "avif", ".avif"},
-}};
-
-const OutputFormatName& outputFormatName(OutputFormat format);
+// The formats an output is written in, one row each, as the encoders know them.
+using imaging::kOutputFormats;
+using imaging::OutputFormat;
+using imaging::OutputFormatRow;
+using imaging::outputFormatRow;
 
 // Where outputs go: beside each input when `path` is empty, otherwise into `path`, where an input
 // found in the walk of a folder goes into the same sub-folder below `path`.
@@ -114,20 +102,6 @@ struct ResizeOptions {
 
 // The options for each output, first the one of width, height and percent, without moreSizes.
 std::vector<ResizeOptions> eachSize(const ResizeOptions& options);
-
-// Each number option beside the field that holds it.
-struct NumberField {
-  std::int64_t ResizeOptions::*field;
-  const NumberOptionSpec& spec;
-};
-inline constexpr NumberField kWidthField{&ResizeOptions::width, kWidthOption};
-inline constexpr NumberField kHeightField{&ResizeOptions::height, kHeightOption};
-inline constexpr NumberField kPercentField{&ResizeOptions::percent, kPercentOption};
-inline constexpr NumberField kQualityField{&ResizeOptions::jpgQuality, kQualityOption};
-inline constexpr std::array<NumberField, 4> kNumberFields = {kWidthField, kHeightField, kPercentField,
-                                                             kQualityField};
-// Not stored with the settings above: the desktop program always takes its default.
-inline constexpr NumberField kMaxPixelsField{&ResizeOptions::maxPixels, kMaxPixelsOption};
 
 // What became of one input file.
 enum class OutcomeKind {

@@ -13,8 +13,9 @@ struct OptionLimit {
   std::int64_t fallback;
 };
 
-// One number option as every place names it: the settings key, the command-line flag and its help
-// ("what, lowest-highest (default fallback)note"), and the limits.
+// A number option's columns of the option table (option_table.h), kept beside its limits, which the
+// defaults of ResizeOptions and the panel's controls read: the settings key, the command-line flag
+// and its help ("what, lowest-highest (default fallback)note").
 struct NumberOptionSpec {
   std::string_view key;
   std::string_view flag;

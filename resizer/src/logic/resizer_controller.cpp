@@ -9,7 +9,8 @@
 #include "app/ui_executor_provider.h"
 #include "di/resizer_provider.h"
 #include "logic/folder_walk.h"
-#include "logic/option_limits.h"
+#include "logic/option_table.h"
+#include "logic/stored_options.h"
 #include "platform/path_identity.h"
 #include "services/settings.h"
 
@@ -17,22 +18,9 @@ namespace photo_scaler {
 
 namespace {
 
+// The resize options are stored by their rows (option_table.h); these belong to the screen.
 constexpr const char* kFilesKey = "resize.files";
-constexpr const char* kModeKey = "resize.mode";
-constexpr const char* kBackgroundKey = "resize.background";  // "#rrggbb"
-constexpr const char* kKeepDatesKey = "resize.keepDates";    // 0 or 1
-constexpr const char* kSkipLargerKey = "resize.skipLarger";  // 0 or 1
-constexpr const char* kNeverEnlargeKey = "resize.neverEnlarge";  // 0 or 1
-constexpr const char* kFormatKey = "resize.format";            // "" (as the input) or a name of kOutputFormats
-constexpr const char* kMaxBytesKey = "resize.maxBytes";        // bytes, 0 for no limit
-constexpr const char* kStripMetadataKey = "resize.stripMetadata";  // 0 or 1
-constexpr const char* kOutputDirKey = "resize.outputDir";      // "" for next to the originals
-constexpr const char* kOptionsOpenKey = "resize.optionsOpen";  // 0 or 1
-
-// A switch stored as 1 for on, 0 for off; any other value is the default, off.
-bool storedSwitch(const mornel::SettingsService& settings, const char* key) {
-  return settings.getInt(key) == 1;
-}
+constexpr const char* kOptionsOpenKey = "resize.optionsOpen";  // 1 open; anything else closed
 
 // What the stored list may take of the settings file; the rest of it is a few hundred bytes.
 constexpr std::size_t kLargestStoredList = mornel::kLargestSettingsFile - 1024 * 1024;
@@ -103,27 +91,8 @@ ResizerState ResizerController::build() {
   const auto settings = ref().watch(mornel::settingsServiceProvider);
   ResizerState state;
   state.files = FileList(_decodeFiles(settings->getString(kFilesKey)));
-  const auto storedMode = settings->getString(kModeKey);
-  for (ResizeMode mode : kResizeModes)
-    if (storedMode && *storedMode == resizeModeName(mode)) {
-      state.options.mode = mode;
-      break;
-    }
-  // Stored numbers are taken as they are: only the setters limit them.
-  for (const NumberField& number : kNumberFields)
-    state.options.*number.field =
-        settings->getInt(std::string(number.spec.key)).value_or(number.spec.limit.fallback);
-  state.options.background = parseRgb(settings->getString(kBackgroundKey).value_or("")).value_or(kWhite);
-  state.options.keepDates = storedSwitch(*settings, kKeepDatesKey);
-  state.options.skipLarger = storedSwitch(*settings, kSkipLargerKey);
-  state.options.neverEnlarge = storedSwitch(*settings, kNeverEnlargeKey);
-  state.options.stripMetadata = storedSwitch(*settings, kStripMetadataKey);
-  const auto storedFormat = settings->getString(kFormatKey);
-  for (const OutputFormatName& row : kOutputFormats)
-    if (storedFormat && *storedFormat == row.name) state.options.format = row.format;
-  state.options.maxBytes = std::max<std::int64_t>(settings->getInt(kMaxBytesKey).value_or(0), 0);
-  state.options.outputFolder.path = settings->getString(kOutputDirKey).value_or("");
-  state.optionsOpen = storedSwitch(*settings, kOptionsOpenKey);
+  state.options = storedOptions(*settings);
+  state.optionsOpen = settings->getInt(kOptionsOpenKey) == 1;
   index_ = std::make_unique<ListIndex>(state.files);
   return state;
 }
@@ -240,76 +209,69 @@ void ResizerController::clearFiles() {
   _saveFiles(index_->stored.text());
 }
 
+mornel::Completion ResizerController::setOption(const ResizeOptionRow& row, ResizeOptions options) {
+  setState(state().copyWith({.options = std::move(options)}));
+  return storeOption(row, state().options, *ref().read(mornel::settingsServiceProvider));
+}
+
 mornel::Completion ResizerController::setMode(ResizeMode mode) {
   requireOwnerThread("setMode");
   ResizeOptions options = state().options;
   options.mode = mode;
-  setState(state().copyWith({.options = options}));
-  return ref().read(mornel::settingsServiceProvider)->setString(kModeKey, std::string(resizeModeName(mode)));
+  return setOption(optionRowOf<ModeValue>(), std::move(options));
 }
 
-mornel::Completion ResizerController::setNumber(const NumberField& number, std::int64_t value) {
+mornel::Completion ResizerController::setNumber(std::int64_t ResizeOptions::*field, std::int64_t value) {
   requireOwnerThread("a number setter");
-  const auto limited = std::clamp(value, number.spec.limit.lowest, number.spec.limit.highest);
+  const ResizeOptionRow& row = optionRow(field);
+  const OptionLimit limit = std::get<NumberValue>(row.value).limit;
   ResizeOptions options = state().options;
-  options.*number.field = limited;
-  setState(state().copyWith({.options = options}));
-  return ref().read(mornel::settingsServiceProvider)->setInt(std::string(number.spec.key), limited);
+  options.*field = std::clamp(value, limit.lowest, limit.highest);
+  return setOption(row, std::move(options));
 }
 
-mornel::Completion ResizerController::setWidth(std::int64_t value) { return setNumber(kWidthField, value); }
-mornel::Completion ResizerController::setHeight(std::int64_t value) { return setNumber(kHeightField, value); }
+mornel::Completion ResizerController::setWidth(std::int64_t value) { return setNumber(&ResizeOptions::width, value); }
+mornel::Completion ResizerController::setHeight(std::int64_t value) {
+  return setNumber(&ResizeOptions::height, value);
+}
 mornel::Completion ResizerController::setPercent(std::int64_t value) {
-  return setNumber(kPercentField, value);
+  return setNumber(&ResizeOptions::percent, value);
 }
 mornel::Completion ResizerController::setJpgQuality(std::int64_t value) {
-  return setNumber(kQualityField, value);
+  return setNumber(&ResizeOptions::jpgQuality, value);
 }
 
 mornel::Completion ResizerController::setFormat(std::optional<OutputFormat> format) {
   requireOwnerThread("setFormat");
   ResizeOptions options = state().options;
   options.format = format;
-  setState(state().copyWith({.options = options}));
-  return ref().read(mornel::settingsServiceProvider)
-      ->setString(kFormatKey, format ? std::string(outputFormatName(*format).name) : std::string());
+  return setOption(optionRowOf<FormatValue>(), std::move(options));
 }
 
 mornel::Completion ResizerController::setOutputFolder(std::string path) {
   requireOwnerThread("setOutputFolder");
   ResizeOptions options = state().options;
-  options.outputFolder.path = path;
-  setState(state().copyWith({.options = options}));
-  return ref().read(mornel::settingsServiceProvider)->setString(kOutputDirKey, std::move(path));
+  options.outputFolder.path = std::move(path);
+  return setOption(optionRowOf<FolderValue>(), std::move(options));
 }
 
-mornel::Completion ResizerController::setSwitch(bool ResizeOptions::*field, const char* key, bool on) {
-  requireOwnerThread("a switch setter");
+mornel::Completion ResizerController::setSwitch(bool ResizeOptions::*field, bool on) {
+  requireOwnerThread("setSwitch");
   ResizeOptions options = state().options;
   options.*field = on;
-  setState(state().copyWith({.options = options}));
-  return ref().read(mornel::settingsServiceProvider)->setInt(key, on ? 1 : 0);
+  return setOption(optionRow(field), std::move(options));
 }
 
-mornel::Completion ResizerController::setStripMetadata(bool on) {
-  return setSwitch(&ResizeOptions::stripMetadata, kStripMetadataKey, on);
-}
-mornel::Completion ResizerController::setKeepDates(bool on) {
-  return setSwitch(&ResizeOptions::keepDates, kKeepDatesKey, on);
-}
-mornel::Completion ResizerController::setSkipLarger(bool on) {
-  return setSwitch(&ResizeOptions::skipLarger, kSkipLargerKey, on);
-}
-mornel::Completion ResizerController::setNeverEnlarge(bool on) {
-  return setSwitch(&ResizeOptions::neverEnlarge, kNeverEnlargeKey, on);
-}
+mornel::Completion ResizerController::setStripMetadata(bool on) { return setSwitch(&ResizeOptions::stripMetadata, on); }
+mornel::Completion ResizerController::setKeepDates(bool on) { return setSwitch(&ResizeOptions::keepDates, on); }
+mornel::Completion ResizerController::setSkipLarger(bool on) { return setSwitch(&ResizeOptions::skipLarger, on); }
+mornel::Completion ResizerController::setNeverEnlarge(bool on) { return setSwitch(&ResizeOptions::neverEnlarge, on); }
 
 mornel::Completion ResizerController::setMaxBytes(std::int64_t bytes) {
   requireOwnerThread("setMaxBytes");
   ResizeOptions options = state().options;
   options.maxBytes = std::max<std::int64_t>(bytes, 0);
-  setState(state().copyWith({.options = options}));
-  return ref().read(mornel::settingsServiceProvider)->setInt(kMaxBytesKey, options.maxBytes);
+  return setOption(optionRowOf<ByteLimitValue>(), std::move(options));
 }
 
 mornel::Completion ResizerController::setOptionsOpen(bool open) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "async/future.h"
+#include "logic/option_table.h"
 #include "logic/resizer_state.h"
 #include "state/provider.h"
 
@@ -59,6 +60,8 @@ class ResizerController : public mornel::Notifier<ResizerState> {
   // Each publishes the output option and completes when it is stored; the next run takes it.
   mornel::Completion setFormat(std::optional<OutputFormat> format);  // nothing: as the input
   mornel::Completion setOutputFolder(std::string path);               // empty: next to the originals
+  // A stored switch of the option table (option_table.h), by its field.
+  mornel::Completion setSwitch(bool ResizeOptions::*field, bool on);
   mornel::Completion setStripMetadata(bool on);
   mornel::Completion setKeepDates(bool on);
   mornel::Completion setSkipLarger(bool on);
@@ -74,10 +77,10 @@ class ResizerController : public mornel::Notifier<ResizerState> {
 
  private:
   void _saveFiles(std::string text);
-  // Limits the value to its range, publishes it and stores it under its key.
-  mornel::Completion setNumber(const NumberField& number, std::int64_t value);
-  // Publishes the options and the switch's new value, and stores it under its key as 0 or 1.
-  mornel::Completion setSwitch(bool ResizeOptions::*field, const char* key, bool on);
+  // Publishes the options and stores the row's option as they hold it.
+  mornel::Completion setOption(const ResizeOptionRow& row, ResizeOptions options);
+  // Limits the value to its row's range, publishes it and stores it.
+  mornel::Completion setNumber(std::int64_t ResizeOptions::*field, std::int64_t value);
   void showProgress(std::size_t finished);
   void startWalk();
   void finishRun(const FileList& files, const mornel::Future<std::vector<ResizeOutcome>>& run,

@@ -60,7 +60,7 @@ TEST_F(OutputOptionsTest, EachChoiceIsStoredAndShownInTheInfoText) {
   QTest::keyClick(format, Qt::Key_Down);
   QTest::keyClick(format, Qt::Key_Down);
   QTest::keyClick(format, Qt::Key_Down);
-  EXPECT_EQ(state().options.format, OutputFormat::webp);
+  EXPECT_EQ(state().options.format, OutputFormat::WebP);
   EXPECT_EQ(storedString("resize.format"), "webp");
   EXPECT_NE(info().indexOf("name_800x450.webp"), -1) << info().toStdString();
   QTest::keyClick(format, Qt::Key_Home);
