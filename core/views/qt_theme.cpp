@@ -102,6 +102,8 @@ void setSurface(QWidget& widget, Surface surface) {
   setMark(widget, "mornelSurface", surfaceName(surface));
 }
 
+void setFieldError(QWidget& field, bool error) { setMark(field, "mornelField", error ? "error" : "normal"); }
+
 void setButtonKind(QWidget& button, ButtonKind kind) {
   const char* names[] = {"outlined", "filled", "text"};
   setMark(button, "mornelButton", names[static_cast<int>(kind)]);
@@ -180,9 +182,10 @@ QString mornelStyleSheet(const ColorScheme& s) {
                " padding: 4px 8px; background-color: transparent; color: %2;"
                " selection-background-color: %3; selection-color: %4; }\n"
                "QLineEdit:focus, QSpinBox:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 2px solid %3; }\n"
-               "QLineEdit:disabled, QSpinBox:disabled { border-color: %5; color: %6; }\n")
+               "QLineEdit:disabled, QSpinBox:disabled { border-color: %5; color: %6; }\n"
+               "QLineEdit[mornelField=\"error\"] { border: 2px solid %7; }\n")
                .arg(css(s.outline), css(s.onSurface), css(s.primary), css(s.onPrimary), css(s.onSurface, 0.12),
-                    css(s.onSurface, 0.38));
+                    css(s.onSurface, 0.38), css(s.error));
   // Lists: outlined like the text fields; the selection in the secondary container, as the
   // design system marks a chosen item.
   sheet += QStringLiteral(

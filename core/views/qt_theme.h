@@ -56,6 +56,8 @@ enum class ButtonKind {
 void setTextTone(QWidget& widget, TextTone tone);
 void setSurface(QWidget& widget, Surface surface);
 void setButtonKind(QWidget& button, ButtonKind kind);
+// Outlines a text field in the error role while its text cannot be used, or as usual again.
+void setFieldError(QWidget& field, bool error);
 
 // The application palette of a scheme.
 QPalette mornelPalette(const ColorScheme& scheme);

@@ -193,6 +193,8 @@ const std::vector<CountCase> kExactlyOneCases = {
     {MornelLocale::en, &AppStrings::failedNote, "failedNote", "1 image could not be resized",
      "# images could not be resized", "# images could not be resized"},
     {MornelLocale::en, &AppStrings::imagesLine, "imagesLine", "1 image", "# images", "# images"},
+    {MornelLocale::en, &AppStrings::stoppedNote, "stoppedNote", "Stopped \u2014 1 image was resized",
+     "Stopped \u2014 # images were resized", "Stopped \u2014 # images were resized"},
     {MornelLocale::de, &AppStrings::resizeButton, "resizeButton", "Größe von 1 Bild ändern",
      "Größe von # Bildern ändern", "Größe von # Bildern ändern"},
     {MornelLocale::de, &AppStrings::doneNote, "doneNote", "Größe von 1 Bild geändert",
@@ -251,7 +253,9 @@ TEST(AppStringsCountTest, FrenchTakesTheSingularForZeroAndOne) {
               "# images redimensionnées", "# images redimensionnées"},
              {MornelLocale::fr, &AppStrings::failedNote, "failedNote", "Impossible de redimensionner # image",
               "Impossible de redimensionner # images", "Impossible de redimensionner # images"},
-             {MornelLocale::fr, &AppStrings::imagesLine, "imagesLine", "# image", "# images", "# images"}},
+             {MornelLocale::fr, &AppStrings::imagesLine, "imagesLine", "# image", "# images", "# images"},
+             {MornelLocale::fr, &AppStrings::stoppedNote, "stoppedNote", "Arrêté \u2014 # image redimensionnée",
+              "Arrêté \u2014 # images redimensionnées", "Arrêté \u2014 # images redimensionnées"}},
             kFrenchRule);
 }
 
@@ -268,6 +272,8 @@ TEST(AppStringsCountTest, ThreeFormsFollowTheLastTwoDigits) {
        {MornelLocale::cs, &AppStrings::failedNote, "failedNote", "Nepodařilo se změnit velikost obrázku: #",
         "Nepodařilo se změnit velikost obrázků: #", "Nepodařilo se změnit velikost obrázků: #"},
        {MornelLocale::cs, &AppStrings::imagesLine, "imagesLine", "Obrázek: #", "Obrázky: #", "Obrázků: #"},
+       {MornelLocale::cs, &AppStrings::stoppedNote, "stoppedNote", "Zastaveno \u2014 změněn # obrázek",
+        "Zastaveno \u2014 změněny # obrázky", "Zastaveno \u2014 změněno # obrázků"},
        {MornelLocale::pl, &AppStrings::doneNote, "doneNote", "Zmieniono rozmiar obrazu: #",
         "Zmieniono rozmiar obrazów: #", "Zmieniono rozmiar obrazów: #"},
        {MornelLocale::pl, &AppStrings::failedNote, "failedNote", "Nie udało się zmienić rozmiaru obrazu: #",

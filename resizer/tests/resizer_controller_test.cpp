@@ -540,7 +540,7 @@ TEST_F(ResizerControllerTest, RunOverMissingResizedAndFittingFilesCountsOneAndOn
 
   auto run = controller().apply();
   EXPECT_EQ(state().phase, ResizerPhase::busy);
-  EXPECT_EQ(finish(run), RunCounts(1, 1));
+  EXPECT_EQ(finish(run), (RunCounts{1, 1}));
 
   const ResizerState after = state();
   EXPECT_EQ(after.phase, ResizerPhase::idle);

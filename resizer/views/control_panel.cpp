@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSlider>
 #include <QStyleOptionSlider>
 #include <QToolButton>
@@ -26,6 +27,7 @@
 #include "l10n/app_strings.h"
 #include "logic/field_value.h"
 #include "logic/info_text.h"
+#include "logic/option_limits.h"
 #include "output_options.h"
 #include "qt_theme.h"
 #include "shared_views.h"
@@ -39,22 +41,48 @@ using mornel::qColor;
 using Setter = mornel::Completion (ResizerController::*)(std::int64_t);
 
 // A value field of a mode: its key (also its object name), its label (none: a single space), the
-// name a screen reader gives it, the option it shows and the setter a valid value goes to.
+// name a screen reader gives it, the option it shows with its limits and the setter a valid value
+// goes to.
 struct FieldSpec {
   const char* key;
   std::optional<AppText> label;
   AppText accessibleName;
   std::int64_t ResizeOptions::*value;
+  const NumberOptionSpec* option;
   Setter setter;
 };
 
 constexpr std::array<FieldSpec, 5> kFieldSpecs = {{
-    {"width", AppText::widthLabel, AppText::widthLabel, &ResizeOptions::width, &ResizerController::setWidth},
-    {"height", AppText::heightLabel, AppText::heightLabel, &ResizeOptions::height, &ResizerController::setHeight},
-    {"fitWidth", AppText::boxLabel, AppText::widthLabel, &ResizeOptions::width, &ResizerController::setWidth},
-    {"fitHeight", std::nullopt, AppText::heightLabel, &ResizeOptions::height, &ResizerController::setHeight},
-    {"percent", AppText::percentLabel, AppText::percentLabel, &ResizeOptions::percent, &ResizerController::setPercent},
+    {"width", AppText::widthLabel, AppText::widthLabel, &ResizeOptions::width, &kWidthOption,
+     &ResizerController::setWidth},
+    {"height", AppText::heightLabel, AppText::heightLabel, &ResizeOptions::height, &kHeightOption,
+     &ResizerController::setHeight},
+    {"fitWidth", AppText::boxLabel, AppText::widthLabel, &ResizeOptions::width, &kWidthOption,
+     &ResizerController::setWidth},
+    {"fitHeight", std::nullopt, AppText::heightLabel, &ResizeOptions::height, &kHeightOption,
+     &ResizerController::setHeight},
+    {"percent", AppText::percentLabel, AppText::percentLabel, &ResizeOptions::percent, &kPercentOption,
+     &ResizerController::setPercent},
 }};
+
+// What a field's text means for the run. A text the parse rule turns down leaves the last valid
+// value in place, so the run would use a number the field does not show: it is marked and holds the
+// run back. A number above the range is used at the bound, which the hint names.
+struct FieldVerdict {
+  std::optional<std::int64_t> value;  // what goes to the setter
+  QString message;                    // under the field; empty when the run uses what is shown
+  bool holdsRunBack = false;
+};
+
+FieldVerdict verdictOf(const QString& text, const FieldSpec& spec, const AppStrings& strings) {
+  const auto value = parseFieldValue(text.toStdString());
+  if (!value) return {std::nullopt, qs(strings.text(AppText::fieldWholeNumber)), true};
+  if (*value <= 0) return {std::nullopt, qs(strings.text(AppText::fieldAtLeastOne)), true};
+  const std::int64_t highest = spec.option->limit.highest;
+  if (*value <= highest) return {value, {}, false};
+  return {value, qs(strings.text(AppText::fieldUpTo)).replace(QStringLiteral("{max}"), QString::number(highest)),
+          false};
+}
 
 std::vector<const FieldSpec*> fieldsOf(ResizeMode mode) {
   switch (mode) {
@@ -176,6 +204,7 @@ struct ControlPanel::ValueField {
   const FieldSpec* spec;
   QLabel* label;
   QLineEdit* edit;
+  QLabel* message;
 };
 
 ControlPanel::ControlPanel(mornel::ProviderContainer& root, QWidget* parent)
@@ -273,7 +302,10 @@ ControlPanel::ControlPanel(mornel::ProviderContainer& root, QWidget* parent)
   resizeButton_->setIconSize(QSize(kResizeIconWidth, 18));
   resizeButton_->setMinimumHeight(40);
   mornel::setButtonKind(*resizeButton_, mornel::ButtonKind::filled);
-  connect(resizeButton_, &QPushButton::clicked, this, &ControlPanel::runResize);
+  // The same button stops the run it started.
+  connect(resizeButton_, &QPushButton::clicked, this, [this] { busy() ? stopRun() : runResize(); });
+  stopKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(stopKey_, &QShortcut::activated, this, &ControlPanel::stopRun);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 16, 16, 16);
@@ -303,7 +335,8 @@ ControlPanel::ControlPanel(mornel::ProviderContainer& root, QWidget* parent)
       icon.addPixmap(withGap(qColor(scheme.onPrimary), ratio), QIcon::Normal);
       icon.addPixmap(withGap(disabled, ratio), QIcon::Disabled);
     }
-    resizeButton_->setIcon(icon);
+    resizeIcon_ = icon;
+    if (!busy()) resizeButton_->setIcon(icon);
     choicesAndQuality->setStyleSheet(choiceAndSliderSheet(scheme));
   };
   paintIcons(root.read(mornel::colorSchemeProvider));
@@ -311,6 +344,7 @@ ControlPanel::ControlPanel(mornel::ProviderContainer& root, QWidget* parent)
   subscriptions_.push_back(root.listen(resizerProvider, [this](const ResizerState&) { refresh(); }));
   subscriptions_.push_back(root.listen(appStringsProvider, [this](const AppStrings*) { refresh(); }));
   refresh();
+  wheelOnlyWhenFocused(*this);
 }
 
 ControlPanel::~ControlPanel() = default;
@@ -375,14 +409,22 @@ void ControlPanel::buildFields(ResizeMode mode) {
     edit->setObjectName(QLatin1String(spec->key));
     // Files dropped here are meant for the list, not for the field's text.
     edit->setAcceptDrops(false);
+    auto* message = new QLabel(grid);
+    message->setObjectName(QLatin1String(spec->key) + QStringLiteral("Message"));
+    message->setWordWrap(true);
+    message->hide();
+    mornel::setTextStyle(*message, mornel::TextStyle::bodySmall);
     connect(edit, &QLineEdit::textEdited, this, [this, spec](const QString& text) {
-      const auto value = parseFieldValue(text.toStdString());
-      if (value && *value > 0) (root_.notifier(resizerProvider).*spec->setter)(*value);
+      const FieldVerdict verdict = verdictOf(text, *spec, *root_.read(appStringsProvider));
+      if (verdict.value) (root_.notifier(resizerProvider).*spec->setter)(*verdict.value);
+      // A text turned down changes no state, and so brings no refresh of its own.
+      refresh();
     });
     layout->addWidget(label, 0, column);
     layout->addWidget(edit, 1, column);
+    layout->addWidget(message, 2, column, Qt::AlignTop);
     layout->setColumnStretch(column++, 1);
-    fields_.push_back({spec, label, edit});
+    fields_.push_back({spec, label, edit, message});
   }
   fieldsColumn_->addWidget(grid);
 }
@@ -424,9 +466,17 @@ void ControlPanel::refresh() {
   modes_->button(2)->setAccessibleDescription(fitSub_->text());
 
   if (fieldsMode_ != state.options.mode) buildFields(state.options.mode);
+  QString heldBack;  // the first field's reason to hold the run back
   for (const ValueField& field : fields_) {
     field.label->setText(field.spec->label ? qs(strings.text(*field.spec->label)) : QStringLiteral(" "));
     field.edit->setAccessibleName(qs(strings.text(field.spec->accessibleName)));
+    const FieldVerdict verdict = verdictOf(field.edit->text(), *field.spec, strings);
+    mornel::setFieldError(*field.edit, verdict.holdsRunBack);
+    mornel::setTextTone(*field.message, verdict.holdsRunBack ? mornel::TextTone::error : mornel::TextTone::muted);
+    field.message->setText(verdict.message);
+    field.message->setVisible(!verdict.message.isEmpty());
+    field.edit->setAccessibleDescription(verdict.message);
+    if (verdict.holdsRunBack && heldBack.isEmpty()) heldBack = verdict.message;
   }
 
   // A stored quality outside the slider's range (a hand-edited settings file) is shown at the
@@ -445,9 +495,25 @@ void ControlPanel::refresh() {
   qualityLine_->setAccessibleName(qs(strings.qualityLabel()) + QStringLiteral(": ") + QString::number(shown));
 
   info_->setText(qs(infoText(strings, state.options)));
-  resizeButton_->setText(qs(strings.resizeButton(state.files.size())));
+  // While busy the button stops the run, until a stop is asked for and the files in hand finish.
+  if (isBusy) {
+    resizeButton_->setText(qs(state.stopping ? strings.stoppingButton() : strings.stopButton()));
+    resizeButton_->setIcon(QIcon());
+  } else {
+    resizeButton_->setText(qs(strings.resizeButton(state.files.size())));
+    resizeButton_->setIcon(resizeIcon_);
+  }
   resizeButton_->setAccessibleName(resizeButton_->text());
-  resizeButton_->setEnabled(!empty && !isBusy);
+  resizeButton_->setToolTip(isBusy ? QString() : heldBack);
+  resizeButton_->setEnabled(isBusy ? !state.stopping : !empty && heldBack.isEmpty());
+  stopKey_->setEnabled(isBusy && !state.stopping);
+}
+
+bool ControlPanel::runHeldBack() const {
+  const AppStrings& strings = *root_.read(appStringsProvider);
+  return std::any_of(fields_.begin(), fields_.end(), [&strings](const ValueField& field) {
+    return verdictOf(field.edit->text(), *field.spec, strings).holdsRunBack;
+  });
 }
 
 void ControlPanel::moveBubble() {
@@ -498,7 +564,11 @@ void ControlPanel::announce(const AddedFiles& added) {
   if (added.refused > 0) emit note(qs(root_.read(appStringsProvider)->listFullNote()));
 }
 
+void ControlPanel::stopRun() { root_.notifier(resizerProvider).stop(); }
+
 void ControlPanel::runResize() {
+  // A field the run would not follow keeps it from starting, as the disabled button does.
+  if (runHeldBack()) return;
   // The note speaks the language in force when the run started.
   const AppStrings* strings = root_.read(appStringsProvider);
   const bool alreadyBusy = busy();
@@ -511,9 +581,11 @@ void ControlPanel::runResize() {
   }
   counts.onComplete(applicationExecutor(), [self = QPointer<ControlPanel>(this), strings](const auto& done) {
     if (self.isNull() || done.error()) return;
-    const auto [resized, failed] = done.get();
-    const auto text = failed > 0 ? strings->failedNote(static_cast<std::size_t>(failed))
-                                 : strings->doneNote(static_cast<std::size_t>(resized));
+    const RunCounts counts = done.get();
+    const auto resized = static_cast<std::size_t>(counts.resized);
+    const auto text = counts.stopped      ? strings->stoppedNote(resized)
+                      : counts.failed > 0 ? strings->failedNote(static_cast<std::size_t>(counts.failed))
+                                          : strings->doneNote(resized);
     emit self->note(qs(text));
   });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -14,6 +15,7 @@ class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QShortcut;
 class QRadioButton;
 class QSlider;
 class QToolButton;
@@ -33,9 +35,13 @@ class ValueBubble;
 // resizer state and calls one controller operation per action; a finished run and a full list are
 // announced through `note`.
 //
+// While a run is busy the resize button, and Escape, stop it. A value field whose text the run
+// would not follow says so under it and holds the run back; one above its range names the value used.
+//
 // Object names: addButton, clearButton, emptyFiles, modeWidth, modeHeight, modeFit, modePercent,
-// fitSub, the value fields by their mode's keys (width, height, fitWidth, fitHeight, percent),
-// qualityLine, qualitySlider, qualityBubble, infoBox, resizeButton, addImagesDialog.
+// fitSub, the value fields by their mode's keys (width, height, fitWidth, fitHeight, percent) and
+// the message under each (widthMessage and so on), qualityLine, qualitySlider, qualityBubble,
+// infoBox, resizeButton, addImagesDialog.
 class ControlPanel final : public QWidget {
   Q_OBJECT
 
@@ -51,8 +57,11 @@ class ControlPanel final : public QWidget {
   void addPaths(const std::vector<std::string>& paths);
   // Adds dropped paths, folders walked away from the UI thread; the list grows when the walk ends.
   void addDropped(std::vector<std::string> paths);
-  // Starts a run unless one is busy or the list is empty; its counts are announced when it ends.
+  // Starts a run unless one is busy, the list is empty or a value field holds a text the run would
+  // not follow; its counts are announced when it ends.
   void runResize();
+  // Stops the busy run: the files in hand finish, the rest keep their look from before the run.
+  void stopRun();
 
  signals:
   void note(const QString& text);
@@ -68,6 +77,7 @@ class ControlPanel final : public QWidget {
   void refresh();
   void moveBubble();
   bool busy() const;
+  bool runHeldBack() const;
   // Says so when the list was full.
   void announce(const AddedFiles& added);
 
@@ -87,6 +97,8 @@ class ControlPanel final : public QWidget {
   ValueBubble* bubble_;
   QLabel* info_;
   QPushButton* resizeButton_;
+  QIcon resizeIcon_;
+  QShortcut* stopKey_;
   std::vector<mornel::Subscription> subscriptions_;
 };
 

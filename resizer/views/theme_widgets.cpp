@@ -1,7 +1,12 @@
 #include "theme_widgets.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -17,7 +22,35 @@ using mornel::qColor;
 constexpr int kNoteMilliseconds = 4000;
 constexpr int kSweepMilliseconds = 1600;
 
+// Passes the wheel on to the parents of a control without focus, as if the control ignored it.
+class WheelPassesUnfocused final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Wheel && !static_cast<QWidget*>(watched)->hasFocus()) {
+      event->ignore();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 }  // namespace
+
+void wheelOnlyWhenFocused(QWidget& root) {
+  auto* filter = new WheelPassesUnfocused(&root);
+  for (QWidget* control : root.findChildren<QWidget*>()) {
+    // A scroll bar is what the wheel should move.
+    const bool setting = (qobject_cast<QAbstractSlider*>(control) && !qobject_cast<QScrollBar*>(control)) ||
+                         qobject_cast<QAbstractSpinBox*>(control) || qobject_cast<QComboBox*>(control);
+    if (!setting) continue;
+    // Not Qt::WheelFocus: a wheel turned over the control must not make it the focused one.
+    control->setFocusPolicy(Qt::StrongFocus);
+    control->installEventFilter(filter);
+  }
+}
 
 Divider::Divider(mornel::ProviderContainer& root, Qt::Orientation orientation, QWidget* parent)
     : QWidget(parent), scheme_(root.read(mornel::colorSchemeProvider)) {

@@ -75,6 +75,11 @@ class ValueBubble final : public QWidget {
   mornel::Subscription schemeSubscription_;
 };
 
+// Sliders, spin fields and combo boxes under `root` take the wheel only once they have the keyboard
+// focus, which the wheel no longer gives them: a scroll that passes over one moves the region around
+// it instead of changing a setting.
+void wheelOnlyWhenFocused(QWidget& root);
+
 // A short message at the bottom of its parent that closes by itself, in the inverse surface roles.
 class TransientNote final : public QWidget {
   Q_OBJECT

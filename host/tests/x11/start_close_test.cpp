@@ -1,6 +1,7 @@
 // Starts the real program on an X server with no window manager, finds its window by title and
 // closes it as a window manager's close button does (WM_DELETE_WINDOW), many times in a row: every
-// start must show the window and every close must end the process with 0.
+// start must show the window and every close must end the process with 0. A second case closes it
+// as an outside client does, beside two busy processes, early and late after the window maps.
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -86,6 +88,21 @@ std::optional<xcb_window_t> shownWindowTitled(xcb_connection_t* x, xcb_window_t 
   return std::nullopt;
 }
 
+// As `xdotool search --onlyvisible --name '^title$'` finds it: any viewable window of the whole tree
+// with that name, whichever process it belongs to.
+std::optional<xcb_window_t> viewableWindowNamed(xcb_connection_t* x, xcb_window_t parent, xcb_atom_t netWmName,
+                                                const std::string& title) {
+  std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+      xcb_query_tree_reply(x, xcb_query_tree(x, parent), nullptr), &std::free);
+  if (!tree) return std::nullopt;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+    if (textProperty(x, children[i], netWmName) == title && mapped(x, children[i])) return children[i];
+    if (const auto below = viewableWindowNamed(x, children[i], netWmName, title)) return below;
+  }
+  return std::nullopt;
+}
+
 void sendDeleteWindow(xcb_connection_t* x, xcb_window_t window) {
   xcb_client_message_event_t event{};
   event.response_type = XCB_CLIENT_MESSAGE;
@@ -109,11 +126,15 @@ std::optional<int> waitForExit(pid_t pid, Clock::duration limit) {
   return std::nullopt;
 }
 
-pid_t startProgram(const std::filesystem::path& settings) {
+pid_t startProgram(const std::filesystem::path& settings, bool localeFromEnvironment = true) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setenv("MORNEL_DATA_DIR", settings.c_str(), 1);
-    ::setenv("MORNEL_LOCALE", "en", 1);
+    if (localeFromEnvironment) {
+      ::setenv("MORNEL_LOCALE", "en", 1);
+    } else {
+      ::unsetenv("MORNEL_LOCALE");
+    }
     ::unsetenv("QT_QPA_PLATFORM");
     ::execl(PHOTO_SCALER_HOST_EXE, PHOTO_SCALER_HOST_EXE, static_cast<char*>(nullptr));
     std::_Exit(127);
@@ -190,6 +211,87 @@ TEST(StartCloseTest, EveryStartShowsTheWindowAndEveryCloseEndsTheProcess) {
   }
   std::printf("%d starts and closes\n  start (to the window shown): %s\n  close (to the process ended):  %s\n",
               kCycles, spread(starts).c_str(), spread(closes).c_str());
+}
+
+// A process that keeps one core busy until it is killed.
+struct BusyProcess {
+  pid_t pid = ::fork();
+  BusyProcess() {
+    if (pid == 0) {
+      volatile unsigned long spin = 0;
+      for (;;) spin = spin + 1;
+    }
+  }
+  ~BusyProcess() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  BusyProcess(const BusyProcess&) = delete;
+  BusyProcess& operator=(const BusyProcess&) = delete;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kOutsideCycles = 2;
+#else
+constexpr int kOutsideCycles = 8;
+#endif
+
+// The close as a script sends it from a connection of its own. The client waits for the server to
+// answer before it hangs up: Xorg 21.1 (Xvfb too) closes a client that has hung up before it reads
+// what the client sent last, so a one-shot sender that disconnects at once loses its close more often
+// than not on a busy machine, whatever window it is sent to (xev's as well). The program
+// never hears of such a close; it is the sender's to make sure of, as this one does.
+void sendDeleteWindowAsOutsideClient(xcb_window_t window) {
+  Connection sender;
+  sender.raw = xcb_connect(nullptr, nullptr);
+  ASSERT_EQ(xcb_connection_has_error(sender.raw), 0);
+  sendDeleteWindow(sender.raw, window);
+  std::free(xcb_get_input_focus_reply(sender.raw, xcb_get_input_focus(sender.raw), nullptr));
+}
+
+TEST(OutsideCloseTest, EveryCloseIsObeyedBesideBusyProcessesEarlyAndLate) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display: run under xvfb-run";
+  Connection connection;
+  connection.raw = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(connection.raw) != 0) GTEST_SKIP() << "cannot reach the X display " << display;
+  xcb_connection_t* x = connection.raw;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+  const xcb_atom_t netWmName = atom(x, "_NET_WM_NAME");
+
+  const BusyProcess load[2];
+  for (const auto shownBeforeClose : {std::chrono::milliseconds(500), std::chrono::milliseconds(2000)}) {
+    for (int cycle = 1; cycle <= kOutsideCycles; ++cycle) {
+      SCOPED_TRACE("close " + std::to_string(shownBeforeClose.count()) + " ms after the window maps, start " +
+                   std::to_string(cycle));
+      testing_support::TempDir settings;
+      std::filesystem::create_directories(settings / "photo-scaler");
+      std::ofstream(settings / "photo-scaler" / "settings.json") << R"({"themeMode":"dark","locale":"en"})";
+      const pid_t pid = startProgram(settings.path(), /*localeFromEnvironment=*/false);
+      ASSERT_GT(pid, 0);
+      const auto started = Clock::now();
+      std::optional<xcb_window_t> window;
+      while (!window && Clock::now() - started < kStartLimit && !waitForExit(pid, 0s)) {
+        window = viewableWindowNamed(x, root, netWmName, kTitle);
+        if (!window) std::this_thread::sleep_for(20ms);
+      }
+      if (!window) {
+        ::kill(pid, SIGKILL);
+        waitForExit(pid, kCloseLimit);
+        FAIL() << "no window within 30 s";
+      }
+      std::this_thread::sleep_for(shownBeforeClose);
+      sendDeleteWindowAsOutsideClient(*window);
+      const auto code = waitForExit(pid, kCloseLimit);
+      if (!code) {
+        ::kill(pid, SIGKILL);
+        waitForExit(pid, kCloseLimit);
+        FAIL() << "the close was not obeyed within 10 s";
+      }
+      EXPECT_EQ(*code, 0);
+    }
+  }
 }
 
 }  // namespace

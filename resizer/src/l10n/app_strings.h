@@ -56,12 +56,18 @@ enum class AppText {
   errMissing,
   statusFailed,
   listFullNote,  // after adding, when the list is full and new paths were left out
+  stopButton,      // the resize button while a run is busy; Escape does the same
+  stoppingButton,  // the same button once stopped, while the files in hand finish
+  fieldWholeNumber,  // under a value field whose text is not a whole number; the run is held back
+  fieldAtLeastOne,   // under a value field holding zero or less; the run is held back
+  fieldUpTo,       // under a value field above its range; "{max}" stands for the value used
   resizeButton,  // n = files in the list
   doneNote,      // n = files actually resized by the run
   failedNote,    // n = files that failed in the run
   imagesLine,    // n = files in the list
+  stoppedNote,   // n = files resized before a stop ended the run
 };
-inline constexpr std::size_t kAppTextCount = 46;
+inline constexpr std::size_t kAppTextCount = 52;
 inline constexpr AppText kFirstCountText = AppText::resizeButton;
 
 // How a text chooses among its forms for a count; "{n}" in a form stands for the count.
@@ -129,11 +135,14 @@ class AppStrings {
   std::string_view errMissing() const { return text(AppText::errMissing); }
   std::string_view statusFailed() const { return text(AppText::statusFailed); }
   std::string_view listFullNote() const { return text(AppText::listFullNote); }
+  std::string_view stopButton() const { return text(AppText::stopButton); }
+  std::string_view stoppingButton() const { return text(AppText::stoppingButton); }
 
   std::string resizeButton(std::size_t n) const { return counted(AppText::resizeButton, n); }
   std::string doneNote(std::size_t n) const { return counted(AppText::doneNote, n); }
   std::string failedNote(std::size_t n) const { return counted(AppText::failedNote, n); }
   std::string imagesLine(std::size_t n) const { return counted(AppText::imagesLine, n); }
+  std::string stoppedNote(std::size_t n) const { return counted(AppText::stoppedNote, n); }
 
   // A fixed text by its key.
   std::string_view text(AppText key) const { return rows_[static_cast<std::size_t>(key)].forms[0]; }

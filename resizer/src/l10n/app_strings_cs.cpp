@@ -52,6 +52,11 @@ constinit const AppStrings AppStringsCs{{{
     {AppText::errMissing, "Soubor nenalezen"},
     {AppText::statusFailed, "chyba"},
     {AppText::listFullNote, "Seznam je plný — další obrázky nebyly přidány"},
+    {AppText::stopButton, "Zastavit"},
+    {AppText::stoppingButton, "Zastavuji…"},
+    {AppText::fieldWholeNumber, "Jen celá čísla"},
+    {AppText::fieldAtLeastOne, "Alespoň 1"},
+    {AppText::fieldUpTo, "Nejvýše {max} — použije se {max}"},
     {AppText::resizeButton, CountRule::same, "Změnit velikost ({n})"},
     {AppText::doneNote, CountRule::oneFewMany,
      "Změněn {n} obrázek",
@@ -62,6 +67,10 @@ constinit const AppStrings AppStringsCs{{{
      "Nepodařilo se změnit velikost obrázků: {n}",
      "Nepodařilo se změnit velikost obrázků: {n}"},
     {AppText::imagesLine, CountRule::oneFewMany, "Obrázek: {n}", "Obrázky: {n}", "Obrázků: {n}"},
+    {AppText::stoppedNote, CountRule::oneFewMany,
+     "Zastaveno — změněn {n} obrázek",
+     "Zastaveno — změněny {n} obrázky",
+     "Zastaveno — změněno {n} obrázků"},
 }}};
 
 }  // namespace photo_scaler

@@ -52,12 +52,20 @@ constinit const AppStrings AppStringsDe{{{
     {AppText::errMissing, "Datei nicht gefunden"},
     {AppText::statusFailed, "fehlgeschlagen"},
     {AppText::listFullNote, "Die Liste ist voll — weitere Bilder wurden nicht hinzugefügt"},
+    {AppText::stopButton, "Anhalten"},
+    {AppText::stoppingButton, "Wird angehalten…"},
+    {AppText::fieldWholeNumber, "Nur ganze Zahlen"},
+    {AppText::fieldAtLeastOne, "Mindestens 1"},
+    {AppText::fieldUpTo, "Höchstens {max} — es wird {max} verwendet"},
     {AppText::resizeButton, CountRule::oneOrOther, "Größe von 1 Bild ändern", "Größe von {n} Bildern ändern"},
     {AppText::doneNote, CountRule::oneOrOther, "Größe von 1 Bild geändert", "Größe von {n} Bildern geändert"},
     {AppText::failedNote, CountRule::oneOrOther,
      "Größe von 1 Bild konnte nicht geändert werden",
      "Größe von {n} Bildern konnte nicht geändert werden"},
     {AppText::imagesLine, CountRule::oneOrOther, "1 Bild", "{n} Bilder"},
+    {AppText::stoppedNote, CountRule::oneOrOther,
+     "Angehalten — Größe von 1 Bild geändert",
+     "Angehalten — Größe von {n} Bildern geändert"},
 }}};
 
 }  // namespace photo_scaler

@@ -52,12 +52,20 @@ constinit const AppStrings AppStringsEn{{{
     {AppText::errMissing, "File not found"},
     {AppText::statusFailed, "failed"},
     {AppText::listFullNote, "The list is full — the other images were not added"},
+    {AppText::stopButton, "Stop"},
+    {AppText::stoppingButton, "Stopping…"},
+    {AppText::fieldWholeNumber, "Whole numbers only"},
+    {AppText::fieldAtLeastOne, "At least 1"},
+    {AppText::fieldUpTo, "Up to {max} — {max} will be used"},
     {AppText::resizeButton, CountRule::oneOrOther, "Resize 1 image", "Resize {n} images"},
     {AppText::doneNote, CountRule::oneOrOther, "Resized 1 image", "Resized {n} images"},
     {AppText::failedNote, CountRule::oneOrOther,
      "1 image could not be resized",
      "{n} images could not be resized"},
     {AppText::imagesLine, CountRule::oneOrOther, "1 image", "{n} images"},
+    {AppText::stoppedNote, CountRule::oneOrOther,
+     "Stopped — 1 image was resized",
+     "Stopped — {n} images were resized"},
 }}};
 
 }  // namespace photo_scaler

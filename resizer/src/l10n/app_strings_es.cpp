@@ -52,12 +52,20 @@ constinit const AppStrings AppStringsEs{{{
     {AppText::errMissing, "Archivo no encontrado"},
     {AppText::statusFailed, "error"},
     {AppText::listFullNote, "La lista está llena — las demás imágenes no se añadieron"},
+    {AppText::stopButton, "Detener"},
+    {AppText::stoppingButton, "Deteniendo…"},
+    {AppText::fieldWholeNumber, "Solo números enteros"},
+    {AppText::fieldAtLeastOne, "Como mínimo 1"},
+    {AppText::fieldUpTo, "Hasta {max} — se usará {max}"},
     {AppText::resizeButton, CountRule::oneOrOther, "Redimensionar 1 imagen", "Redimensionar {n} imágenes"},
     {AppText::doneNote, CountRule::oneOrOther, "1 imagen redimensionada", "{n} imágenes redimensionadas"},
     {AppText::failedNote, CountRule::oneOrOther,
      "No se ha podido redimensionar 1 imagen",
      "No se han podido redimensionar {n} imágenes"},
     {AppText::imagesLine, CountRule::oneOrOther, "1 imagen", "{n} imágenes"},
+    {AppText::stoppedNote, CountRule::oneOrOther,
+     "Detenido — 1 imagen redimensionada",
+     "Detenido — {n} imágenes redimensionadas"},
 }}};
 
 }  // namespace photo_scaler

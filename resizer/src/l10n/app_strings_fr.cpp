@@ -53,6 +53,11 @@ constinit const AppStrings AppStringsFr{{{
     {AppText::errMissing, "Fichier introuvable"},
     {AppText::statusFailed, "échec"},
     {AppText::listFullNote, "La liste est pleine — les autres images n’ont pas été ajoutées"},
+    {AppText::stopButton, "Arrêter"},
+    {AppText::stoppingButton, "Arrêt en cours…"},
+    {AppText::fieldWholeNumber, "Nombres entiers uniquement"},
+    {AppText::fieldAtLeastOne, "Au moins 1"},
+    {AppText::fieldUpTo, "Jusqu’à {max} — {max} sera utilisé"},
     {AppText::resizeButton, CountRule::frenchOneOrOther,
      "Redimensionner {n} image",
      "Redimensionner {n} images"},
@@ -63,6 +68,9 @@ constinit const AppStrings AppStringsFr{{{
      "Impossible de redimensionner {n} image",
      "Impossible de redimensionner {n} images"},
     {AppText::imagesLine, CountRule::frenchOneOrOther, "{n} image", "{n} images"},
+    {AppText::stoppedNote, CountRule::frenchOneOrOther,
+     "Arrêté — {n} image redimensionnée",
+     "Arrêté — {n} images redimensionnées"},
 }}};
 
 }  // namespace photo_scaler

@@ -52,10 +52,16 @@ constinit const AppStrings AppStringsId{{{
     {AppText::errMissing, "File tidak ditemukan"},
     {AppText::statusFailed, "gagal"},
     {AppText::listFullNote, "Daftar sudah penuh — gambar lainnya tidak ditambahkan"},
+    {AppText::stopButton, "Hentikan"},
+    {AppText::stoppingButton, "Menghentikan…"},
+    {AppText::fieldWholeNumber, "Hanya bilangan bulat"},
+    {AppText::fieldAtLeastOne, "Minimal 1"},
+    {AppText::fieldUpTo, "Maksimal {max} — yang dipakai {max}"},
     {AppText::resizeButton, CountRule::same, "Ubah ukuran {n} gambar"},
     {AppText::doneNote, CountRule::same, "{n} gambar berhasil diubah ukurannya"},
     {AppText::failedNote, CountRule::same, "{n} gambar gagal diubah ukurannya"},
     {AppText::imagesLine, CountRule::same, "{n} gambar"},
+    {AppText::stoppedNote, CountRule::same, "Dihentikan — {n} gambar sudah diubah ukurannya"},
 }}};
 
 }  // namespace photo_scaler

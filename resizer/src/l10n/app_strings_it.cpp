@@ -52,12 +52,20 @@ constinit const AppStrings AppStringsIt{{{
     {AppText::errMissing, "File non trovato"},
     {AppText::statusFailed, "errore"},
     {AppText::listFullNote, "L’elenco è pieno — le altre immagini non sono state aggiunte"},
+    {AppText::stopButton, "Interrompi"},
+    {AppText::stoppingButton, "Interruzione in corso…"},
+    {AppText::fieldWholeNumber, "Solo numeri interi"},
+    {AppText::fieldAtLeastOne, "Almeno 1"},
+    {AppText::fieldUpTo, "Fino a {max} — verrà usato {max}"},
     {AppText::resizeButton, CountRule::oneOrOther, "Ridimensiona 1 immagine", "Ridimensiona {n} immagini"},
     {AppText::doneNote, CountRule::oneOrOther, "1 immagine ridimensionata", "{n} immagini ridimensionate"},
     {AppText::failedNote, CountRule::oneOrOther,
      "1 immagine non è stata ridimensionata",
      "{n} immagini non sono state ridimensionate"},
     {AppText::imagesLine, CountRule::oneOrOther, "1 immagine", "{n} immagini"},
+    {AppText::stoppedNote, CountRule::oneOrOther,
+     "Interrotto — 1 immagine ridimensionata",
+     "Interrotto — {n} immagini ridimensionate"},
 }}};
 
 }  // namespace photo_scaler

@@ -49,10 +49,16 @@ constinit const AppStrings AppStringsJa{{{
     {AppText::errMissing, "ファイルが見つかりません"},
     {AppText::statusFailed, "失敗"},
     {AppText::listFullNote, "リストがいっぱいです — 残りの画像は追加されませんでした"},
+    {AppText::stopButton, "停止"},
+    {AppText::stoppingButton, "停止しています…"},
+    {AppText::fieldWholeNumber, "整数のみ入力できます"},
+    {AppText::fieldAtLeastOne, "1 以上にしてください"},
+    {AppText::fieldUpTo, "最大 {max} — {max} が使われます"},
     {AppText::resizeButton, CountRule::same, "{n} 枚をリサイズ"},
     {AppText::doneNote, CountRule::same, "{n} 枚をリサイズしました"},
     {AppText::failedNote, CountRule::same, "{n} 枚をリサイズできませんでした"},
     {AppText::imagesLine, CountRule::same, "{n} 枚の画像"},
+    {AppText::stoppedNote, CountRule::same, "停止しました — {n} 枚をリサイズしました"},
 }}};
 
 }  // namespace photo_scaler

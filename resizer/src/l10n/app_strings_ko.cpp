@@ -50,10 +50,16 @@ constinit const AppStrings AppStringsKo{{{
     {AppText::errMissing, "파일을 찾을 수 없음"},
     {AppText::statusFailed, "실패"},
     {AppText::listFullNote, "목록이 가득 찼습니다 — 나머지 이미지는 추가되지 않았습니다"},
+    {AppText::stopButton, "중지"},
+    {AppText::stoppingButton, "중지하는 중…"},
+    {AppText::fieldWholeNumber, "정수만 입력할 수 있습니다"},
+    {AppText::fieldAtLeastOne, "1 이상이어야 합니다"},
+    {AppText::fieldUpTo, "최대 {max}까지 — {max} 값이 사용됩니다"},
     {AppText::resizeButton, CountRule::same, "{n}장 크기 조절"},
     {AppText::doneNote, CountRule::same, "이미지 {n}장 크기 조절 완료"},
     {AppText::failedNote, CountRule::same, "이미지 {n}장 크기 조절 실패"},
     {AppText::imagesLine, CountRule::same, "이미지 {n}장"},
+    {AppText::stoppedNote, CountRule::same, "중지됨 — 이미지 {n}장 크기 조절 완료"},
 }}};
 
 }  // namespace photo_scaler

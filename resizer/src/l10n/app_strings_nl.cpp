@@ -52,6 +52,11 @@ constinit const AppStrings AppStringsNl{{{
     {AppText::errMissing, "Bestand niet gevonden"},
     {AppText::statusFailed, "mislukt"},
     {AppText::listFullNote, "De lijst is vol — de overige afbeeldingen zijn niet toegevoegd"},
+    {AppText::stopButton, "Stoppen"},
+    {AppText::stoppingButton, "Bezig met stoppen…"},
+    {AppText::fieldWholeNumber, "Alleen hele getallen"},
+    {AppText::fieldAtLeastOne, "Minimaal 1"},
+    {AppText::fieldUpTo, "Maximaal {max} — {max} wordt gebruikt"},
     {AppText::resizeButton, CountRule::oneOrOther,
      "Formaat van 1 afbeelding wijzigen",
      "Formaat van {n} afbeeldingen wijzigen"},
@@ -62,6 +67,9 @@ constinit const AppStrings AppStringsNl{{{
      "Formaat van 1 afbeelding kon niet worden gewijzigd",
      "Formaat van {n} afbeeldingen kon niet worden gewijzigd"},
     {AppText::imagesLine, CountRule::oneOrOther, "1 afbeelding", "{n} afbeeldingen"},
+    {AppText::stoppedNote, CountRule::oneOrOther,
+     "Gestopt — formaat van 1 afbeelding gewijzigd",
+     "Gestopt — formaat van {n} afbeeldingen gewijzigd"},
 }}};
 
 }  // namespace photo_scaler

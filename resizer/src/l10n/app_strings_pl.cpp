@@ -52,6 +52,11 @@ constinit const AppStrings AppStringsPl{{{
     {AppText::errMissing, "Nie znaleziono pliku"},
     {AppText::statusFailed, "błąd"},
     {AppText::listFullNote, "Lista jest pełna — pozostałe obrazy nie zostały dodane"},
+    {AppText::stopButton, "Zatrzymaj"},
+    {AppText::stoppingButton, "Zatrzymywanie…"},
+    {AppText::fieldWholeNumber, "Tylko liczby całkowite"},
+    {AppText::fieldAtLeastOne, "Co najmniej 1"},
+    {AppText::fieldUpTo, "Najwyżej {max} — zostanie użyte {max}"},
     {AppText::resizeButton, CountRule::same, "Zmień rozmiar ({n})"},
     {AppText::doneNote, CountRule::oneFewMany,
      "Zmieniono rozmiar obrazu: {n}",
@@ -62,6 +67,10 @@ constinit const AppStrings AppStringsPl{{{
      "Nie udało się zmienić rozmiaru obrazów: {n}",
      "Nie udało się zmienić rozmiaru obrazów: {n}"},
     {AppText::imagesLine, CountRule::oneFewMany, "Obraz: {n}", "Obrazy: {n}", "Obrazów: {n}"},
+    {AppText::stoppedNote, CountRule::oneFewMany,
+     "Zatrzymano — zmieniono rozmiar obrazu: {n}",
+     "Zatrzymano — zmieniono rozmiar obrazów: {n}",
+     "Zatrzymano — zmieniono rozmiar obrazów: {n}"},
 }}};
 
 }  // namespace photo_scaler

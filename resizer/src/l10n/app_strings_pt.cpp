@@ -52,12 +52,20 @@ constinit const AppStrings AppStringsPt{{{
     {AppText::errMissing, "Arquivo não encontrado"},
     {AppText::statusFailed, "falhou"},
     {AppText::listFullNote, "A lista está cheia — as demais imagens não foram adicionadas"},
+    {AppText::stopButton, "Parar"},
+    {AppText::stoppingButton, "Parando…"},
+    {AppText::fieldWholeNumber, "Apenas números inteiros"},
+    {AppText::fieldAtLeastOne, "No mínimo 1"},
+    {AppText::fieldUpTo, "Até {max} — será usado {max}"},
     {AppText::resizeButton, CountRule::oneOrOther, "Redimensionar 1 imagem", "Redimensionar {n} imagens"},
     {AppText::doneNote, CountRule::oneOrOther, "1 imagem redimensionada", "{n} imagens redimensionadas"},
     {AppText::failedNote, CountRule::oneOrOther,
      "Não foi possível redimensionar 1 imagem",
      "Não foi possível redimensionar {n} imagens"},
     {AppText::imagesLine, CountRule::oneOrOther, "1 imagem", "{n} imagens"},
+    {AppText::stoppedNote, CountRule::oneOrOther,
+     "Interrompido — 1 imagem redimensionada",
+     "Interrompido — {n} imagens redimensionadas"},
 }}};
 
 }  // namespace photo_scaler

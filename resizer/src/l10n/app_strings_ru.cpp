@@ -52,6 +52,11 @@ constinit const AppStrings AppStringsRu{{{
     {AppText::errMissing, "Файл не найден"},
     {AppText::statusFailed, "ошибка"},
     {AppText::listFullNote, "Список заполнен — остальные изображения не добавлены"},
+    {AppText::stopButton, "Остановить"},
+    {AppText::stoppingButton, "Остановка…"},
+    {AppText::fieldWholeNumber, "Только целые числа"},
+    {AppText::fieldAtLeastOne, "Не меньше 1"},
+    {AppText::fieldUpTo, "Не больше {max} — будет использовано {max}"},
     {AppText::resizeButton, CountRule::same, "Изменить размер ({n})"},
     {AppText::doneNote, CountRule::oneFewMany,
      "Изменён размер изображений: {n}",
@@ -62,6 +67,7 @@ constinit const AppStrings AppStringsRu{{{
      "Не удалось изменить {n} изображения",
      "Не удалось изменить {n} изображений"},
     {AppText::imagesLine, CountRule::oneFewMany, "Изображение: {n}", "Изображения: {n}", "Изображений: {n}"},
+    {AppText::stoppedNote, CountRule::same, "Остановлено — изменён размер изображений: {n}"},
 }}};
 
 }  // namespace photo_scaler

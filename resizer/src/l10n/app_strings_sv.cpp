@@ -51,6 +51,11 @@ constinit const AppStrings AppStringsSv{{{
     {AppText::errMissing, "Filen hittades inte"},
     {AppText::statusFailed, "misslyckades"},
     {AppText::listFullNote, "Listan är full — övriga bilder lades inte till"},
+    {AppText::stopButton, "Stoppa"},
+    {AppText::stoppingButton, "Stoppar…"},
+    {AppText::fieldWholeNumber, "Endast heltal"},
+    {AppText::fieldAtLeastOne, "Minst 1"},
+    {AppText::fieldUpTo, "Högst {max} — {max} används"},
     {AppText::resizeButton, CountRule::oneOrOther, "Ändra storlek på 1 bild", "Ändra storlek på {n} bilder"},
     {AppText::doneNote, CountRule::oneOrOther,
      "Storleken på 1 bild har ändrats",
@@ -59,6 +64,9 @@ constinit const AppStrings AppStringsSv{{{
      "Storleken på 1 bild kunde inte ändras",
      "Storleken på {n} bilder kunde inte ändras"},
     {AppText::imagesLine, CountRule::oneOrOther, "1 bild", "{n} bilder"},
+    {AppText::stoppedNote, CountRule::oneOrOther,
+     "Stoppat — storleken på 1 bild har ändrats",
+     "Stoppat — storleken på {n} bilder har ändrats"},
 }}};
 
 }  // namespace photo_scaler

@@ -52,10 +52,16 @@ constinit const AppStrings AppStringsTr{{{
     {AppText::errMissing, "Dosya bulunamadı"},
     {AppText::statusFailed, "başarısız"},
     {AppText::listFullNote, "Liste dolu — diğer görseller eklenmedi"},
+    {AppText::stopButton, "Durdur"},
+    {AppText::stoppingButton, "Durduruluyor…"},
+    {AppText::fieldWholeNumber, "Yalnızca tam sayı"},
+    {AppText::fieldAtLeastOne, "En az 1"},
+    {AppText::fieldUpTo, "En fazla {max} — {max} kullanılacak"},
     {AppText::resizeButton, CountRule::same, "{n} görseli yeniden boyutlandır"},
     {AppText::doneNote, CountRule::same, "{n} görsel yeniden boyutlandırıldı"},
     {AppText::failedNote, CountRule::same, "{n} görsel yeniden boyutlandırılamadı"},
     {AppText::imagesLine, CountRule::same, "{n} görsel"},
+    {AppText::stoppedNote, CountRule::same, "Durduruldu — {n} görsel yeniden boyutlandırıldı"},
 }}};
 
 }  // namespace photo_scaler

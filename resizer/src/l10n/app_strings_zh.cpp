@@ -48,10 +48,16 @@ constinit const AppStrings AppStringsZh{{{
     {AppText::errMissing, "找不到文件"},
     {AppText::statusFailed, "失败"},
     {AppText::listFullNote, "列表已满 —— 其余图片未添加"},
+    {AppText::stopButton, "停止"},
+    {AppText::stoppingButton, "正在停止…"},
+    {AppText::fieldWholeNumber, "只能输入整数"},
+    {AppText::fieldAtLeastOne, "至少为 1"},
+    {AppText::fieldUpTo, "最大 {max} —— 将使用 {max}"},
     {AppText::resizeButton, CountRule::same, "调整 {n} 张图片的尺寸"},
     {AppText::doneNote, CountRule::same, "已调整 {n} 张图片的尺寸"},
     {AppText::failedNote, CountRule::same, "{n} 张图片调整尺寸失败"},
     {AppText::imagesLine, CountRule::same, "{n} 张图片"},
+    {AppText::stoppedNote, CountRule::same, "已停止 —— 已调整 {n} 张图片的尺寸"},
 }}};
 
 }  // namespace photo_scaler

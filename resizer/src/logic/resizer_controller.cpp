@@ -286,9 +286,11 @@ mornel::Future<RunCounts> ResizerController::apply() {
   auto result = counts.future();
   const FileList files = state().files;
   if (files.empty() || state().phase == ResizerPhase::busy) {
-    counts.setValue({0, 0});
+    counts.setValue({});
     return result;
   }
+  // Each run its own stop, so a stopped run leaves nothing behind for the next one.
+  stop_ = std::stop_source();
   // The test above and this switch run without a wait between them, so presses cannot start two runs.
   setState(state().copyWith({.phase = ResizerPhase::busy, .progress = RunProgress{0, files.size()}}));
 
@@ -309,6 +311,13 @@ mornel::Future<RunCounts> ResizerController::apply() {
         if (*alive) finishRun(files, run, *counts);
       });
   return result;
+}
+
+void ResizerController::stop() {
+  requireOwnerThread("stop");
+  if (state().phase != ResizerPhase::busy || state().stopping) return;
+  stop_.request_stop();
+  setState(state().copyWith({.stopping = true}));
 }
 
 void ResizerController::showProgress(std::size_t finished) {
@@ -333,13 +342,19 @@ void ResizerController::finishRun(const FileList& files,
   } else {
     outcomes = run.get();
   }
-  RunCounts tally{0, 0};
+  RunCounts tally;
   for (const auto& outcome : outcomes) {
-    if (outcome.resized()) ++tally.first;
-    if (outcome.failed()) ++tally.second;
+    if (outcome.resized()) ++tally.resized;
+    if (outcome.failed()) ++tally.failed;
   }
+  OutcomeMap finished(std::move(outcomes));
+  // The files a stop kept from starting have no outcome: they look as they did before the run.
+  tally.stopped = state().stopping && std::any_of(files.begin(), files.end(), [&finished](const std::string& path) {
+                    return finished.find(path) == nullptr;
+                  });
   // Taken from the state as it is now, so option changes made during the run stay.
-  setState(state().copyWith({.outcomes = OutcomeMap(std::move(outcomes)), .phase = ResizerPhase::idle}));
+  setState(state().copyWith(
+      {.outcomes = std::move(finished), .phase = ResizerPhase::idle, .stopping = false}));
   running_ = {};
   counts.setValue(tally);
 }

@@ -17,8 +17,13 @@
 
 namespace photo_scaler {
 
-// Files resized and files failed in one run.
-using RunCounts = std::pair<int, int>;
+// What one run did: files resized, files failed, and whether a stop ended it before every file was done.
+struct RunCounts {
+  int resized = 0;
+  int failed = 0;
+  bool stopped = false;
+  friend bool operator==(const RunCounts&, const RunCounts&) = default;
+};
 
 // What addFiles did with the paths it was given: duplicates are neither added nor refused.
 struct AddedFiles {
@@ -72,6 +77,9 @@ class ResizerController : public mornel::Notifier<ResizerState> {
   // Runs the batch over the listed files; (0, 0) at once when the list is empty or a run is busy.
   // The state's progress counts the files finished, published after each one.
   mornel::Future<RunCounts> apply();
+  // Asks the busy run to stop: the files in hand finish and are written, no other file starts. The
+  // run then completes as one over the finished files alone: only they have outcomes. Nothing when idle.
+  void stop();
 
   static std::vector<std::string> _decodeFiles(const std::optional<std::string>& text);
 

@@ -42,6 +42,7 @@ ResizerState ResizerState::copyWith(Changes changes) const {
   if (changes.phase) next.phase = *changes.phase;
   if (changes.progress) next.progress = *changes.progress;
   if (changes.optionsOpen) next.optionsOpen = *changes.optionsOpen;
+  if (changes.stopping) next.stopping = *changes.stopping;
   return next;
 }
 

@@ -75,6 +75,8 @@ struct ResizerState {
   ResizerPhase phase = ResizerPhase::idle;
   // Of the run in progress, or of the last one once the phase is idle again.
   RunProgress progress;
+  // A stop was asked for and the run in progress is finishing the files in hand.
+  bool stopping = false;
   // Whether the panel's output options are shown; a newcomer sees them closed.
   bool optionsOpen = false;
 
@@ -86,6 +88,7 @@ struct ResizerState {
     std::optional<ResizerPhase> phase = std::nullopt;
     std::optional<RunProgress> progress = std::nullopt;
     std::optional<bool> optionsOpen = std::nullopt;
+    std::optional<bool> stopping = std::nullopt;
   };
   ResizerState copyWith(Changes changes) const;
 

@@ -35,6 +35,8 @@ class HeldRun {
   }
   bool started() const { return promise_ != nullptr; }
   const std::vector<std::string>& files() const { return files_; }
+  // Whether the run was asked to stop through its control.
+  bool stopAsked() const { return control_.stop.stop_requested(); }
   // As the worker reports a finished file.
   void finishFile(std::size_t finished) { control_.onFileDone(finished, files_.size()); }
   void complete(std::vector<ResizeOutcome> outcomes) {

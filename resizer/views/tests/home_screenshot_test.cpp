@@ -1,4 +1,5 @@
 // Renders the home screen for docs/ (scripts/screenshots.sh); skipped in ordinary test runs.
+#include <QLineEdit>
 #include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -144,6 +145,27 @@ TEST_F(OutputOptionsLooks, ClosedAndOpenInEveryThemeLanguageAndSize) {
                              .arg(size.width())
                              .arg(size.height()));
         }
+}
+
+// The Stop button of a busy run and a value field that holds the run back or names the value used,
+// in the smallest window, for a person to look over; like OutputOptionsLooks, never written to docs/.
+class RunAndFieldLooks : public HomeScreenshotTest {};
+
+TEST_F(RunAndFieldLooks, StopAndFieldStatesInBothThemesAndTwoLanguages) {
+  for (const Look& look : kLooks) {
+    HeldRun run;
+    startHome(R"({"resize.mode": "fit", "resize.width": 1280, "resize.height": 1280})", &run);
+    window().resize(680, 480);
+    home()->panel()->addPaths(photos());
+    wear(look);
+    home()->panel()->runResize();
+    save("small-stop", look);
+    run.complete({});
+    ASSERT_TRUE(waitUntil([&] { return state().phase == ResizerPhase::idle; }));
+    replaceText(*find<QLineEdit>("fitWidth"), "12O0");
+    replaceText(*find<QLineEdit>("fitHeight"), "30000");
+    save("small-fields", look);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The home screen driven as a person would, over the real controller, settings and batch.
 #include <QAbstractItemView>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
@@ -9,12 +10,15 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyleOptionSlider>
 #include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -458,19 +462,23 @@ TEST_F(ResultsTest, TheSecondLineOfAFailedRowTellsTheEnginesReason) {
   EXPECT_EQ(rowsOf(*list)[0].look.subtitle, "failed");
 }
 
-TEST_F(ResultsTest, ABusyRunDisablesExactlyFourControlsAndCountsFinishedFiles) {
+TEST_F(ResultsTest, ABusyRunDisablesThreeControlsTurnsResizeIntoStopAndCountsFinishedFiles) {
   HeldRun run;
   startHome(nullptr, &run);
   home()->panel()->addPaths({writeImage("a.jpg", 20, 20), writeImage("b.jpg", 20, 20)});
-  QWidget* fourControls[] = {find<QToolButton>("addButton"), find<QToolButton>("clearButton"),
-                             find<QSlider>("qualitySlider"), find<QPushButton>("resizeButton")};
-  for (QWidget* control : fourControls) EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+  QWidget* threeControls[] = {find<QToolButton>("addButton"), find<QToolButton>("clearButton"),
+                              find<QSlider>("qualitySlider")};
+  auto* button = find<QPushButton>("resizeButton");
+  for (QWidget* control : threeControls) EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
 
-  find<QPushButton>("resizeButton")->click();
+  button->click();
   ASSERT_TRUE(run.started());
-  for (QWidget* control : fourControls) EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+  for (QWidget* control : threeControls) EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+  EXPECT_TRUE(button->isEnabled());
+  EXPECT_EQ(button->text(), "Stop");
+  EXPECT_TRUE(button->icon().isNull());
   for (QWidget* widget : find<ControlPanel>("controlPanel")->findChildren<QWidget*>()) {
-    if (std::find(std::begin(fourControls), std::end(fourControls), widget) != std::end(fourControls)) continue;
+    if (std::find(std::begin(threeControls), std::end(threeControls), widget) != std::end(threeControls)) continue;
     EXPECT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
   }
   EXPECT_TRUE(find<BusyBar>("busyBar")->isVisible());
@@ -503,7 +511,9 @@ TEST_F(ResultsTest, ABusyRunDisablesExactlyFourControlsAndCountsFinishedFiles) {
   EXPECT_EQ(find<TransientNote>("note")->text(), "Resized 0 images");
   EXPECT_FALSE(find<BusyBar>("busyBar")->isVisible());
   EXPECT_FALSE(find<QLabel>("progressCount")->isVisible());
-  for (QWidget* control : fourControls) EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+  for (QWidget* control : threeControls) EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+  EXPECT_EQ(button->text(), "Resize 2 images");
+  EXPECT_FALSE(button->icon().isNull());
   EXPECT_EQ(state().options.mode, ResizeMode::fit);
   // The note closes by itself.
   EXPECT_TRUE(waitUntil([&] { return !find<TransientNote>("note")->isVisible(); }, 8000));
@@ -515,6 +525,219 @@ TEST_F(ResultsTest, ABusyRunDisablesExactlyFourControlsAndCountsFinishedFiles) {
   EXPECT_EQ(storedString("resize.files"), "[]");
   EXPECT_TRUE(find<QWidget>("idleState")->isVisible());
   EXPECT_TRUE(find<QLabel>("emptyFiles")->isVisible());
+}
+
+TEST_F(ResultsTest, StopFinishesTheFileInHandAndLeavesTheOthersAsBeforeTheRun) {
+  HeldRun run;
+  startHome(nullptr, &run);
+  home()->panel()->addPaths({writeImage("a.jpg", 20, 20), writeImage("b.jpg", 20, 20), writeImage("c.png", 20, 20)});
+  auto* button = find<QPushButton>("resizeButton");
+  button->click();
+  ASSERT_TRUE(run.started());
+  button->click();
+  EXPECT_TRUE(run.stopAsked());
+  EXPECT_EQ(button->text(), "Stopping\u2026");
+  EXPECT_FALSE(button->isEnabled());
+  EXPECT_EQ(state().phase, ResizerPhase::busy) << "the file in hand is still being finished";
+
+  // The engine completes with the file it had in hand.
+  ResizeOutcome first;
+  first.path = run.files()[0];
+  first.kind = OutcomeKind::resized;
+  first.oldWidth = first.oldHeight = 20;
+  first.newWidth = first.newHeight = 10;
+  first.oldBytes = 900;
+  first.newBytes = 400;
+  run.complete({first});
+  auto* note = find<TransientNote>("note");
+  ASSERT_TRUE(waitUntil([&] { return note->isVisible(); }));
+  EXPECT_EQ(note->text(), "Stopped \u2014 1 image was resized");
+  EXPECT_EQ(state().phase, ResizerPhase::idle);
+  EXPECT_FALSE(state().stopping);
+  EXPECT_EQ(button->text(), "Resize 3 images");
+  EXPECT_TRUE(button->isEnabled());
+  const auto rows = rowsOf(*find<QListView>("resultsList"));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].look.icon, RowIcon::processed);
+  EXPECT_EQ(rows[1].look.icon, RowIcon::waiting);
+  EXPECT_EQ(rows[1].look.subtitle, "JPG");
+  EXPECT_EQ(rows[2].look.icon, RowIcon::waiting);
+  EXPECT_EQ(rows[2].look.subtitle, "PNG");
+
+  // The next run starts with a stop of its own, not the one asked for before.
+  button->click();
+  ASSERT_TRUE(run.started());
+  EXPECT_FALSE(run.stopAsked());
+  EXPECT_EQ(run.files().size(), 3u);
+  run.complete({});
+}
+
+TEST_F(ResultsTest, EscapeStopsARealRunWhichWritesExactlyTheFilesItReports) {
+  startHome(R"({"resize.width": 1200})");
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 12; ++i) inputs.push_back(writeImage("big/photo" + std::to_string(i) + ".png", 2400, 1600));
+  home()->panel()->addPaths(inputs);
+  const std::optional<std::string> storedList = storedString("resize.files");
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  QTest::keyClick(find<QPushButton>("resizeButton"), Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_EQ(state().phase, ResizerPhase::busy);
+  ASSERT_TRUE(waitUntil([&] { return state().progress.finished >= 1; }));
+  QTest::keyClick(find<QPushButton>("resizeButton"), Qt::Key_Escape);
+  EXPECT_TRUE(state().stopping);
+  ASSERT_TRUE(waitUntil([&] { return state().phase == ResizerPhase::idle; }));
+
+  // Every file with an outcome was resized and written whole; the others have none and no output.
+  std::size_t resized = 0;
+  for (const auto& input : inputs) {
+    const ResizeOutcome* outcome = state().outcomes.find(input);
+    const fs::path output = fs::path(input).replace_filename(fs::path(input).stem().string() + "_1200x800.png");
+    if (outcome == nullptr) {
+      EXPECT_FALSE(fs::exists(output)) << output;
+      continue;
+    }
+    EXPECT_TRUE(outcome->resized()) << input;
+    const auto decoded = imaging::decodeAny(testing_support::readBytes(output));
+    ASSERT_TRUE(decoded) << output;
+    EXPECT_EQ(decoded->width(), 1200);
+    ++resized;
+  }
+  EXPECT_GE(resized, 1u);
+  EXPECT_LT(resized, inputs.size()) << "the stop came too late to leave any file out";
+  std::size_t written = 0;
+  for (const auto& entry : fs::directory_iterator(images() / "big"))
+    if (entry.path().filename().string().find("_1200x800") != std::string::npos) ++written;
+  EXPECT_EQ(written, resized);
+  auto* note = find<TransientNote>("note");
+  ASSERT_TRUE(waitUntil([&] { return note->isVisible(); }));
+  EXPECT_EQ(note->text().toStdString(), AppStringsEn.stoppedNote(resized));
+  EXPECT_EQ(state().files.size(), inputs.size());
+  EXPECT_EQ(storedString("resize.files"), storedList);
+  EXPECT_EQ(storedInt("resize.width"), 1200);
+
+  // Escape while idle starts and stops nothing.
+  QTest::keyClick(find<QPushButton>("resizeButton"), Qt::Key_Escape);
+  EXPECT_EQ(state().phase, ResizerPhase::idle);
+}
+
+TEST_F(ControlPanelTest, TheWheelChangesOnlyAFocusedControlAndOtherwiseScrollsThePanel) {
+  startHome(R"({"resize.optionsOpen": 1})");
+  window().resize(680, 480);
+  auto* slider = find<QSlider>("qualitySlider");
+  auto* format = find<QComboBox>("formatChoice");
+  auto* scroll = find<QScrollArea>("panelScroll")->verticalScrollBar();
+  ASSERT_GT(scroll->maximum(), 0) << "the panel must be taller than its region";
+  // Marked as the window system's, as a mouse's wheel comes: only such a wheel goes on to the parents.
+  const auto wheelOver = [](QWidget* widget, int delta) {
+    const QPointF at = QRectF(widget->rect()).center();
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(widget, &wheel);
+  };
+  find<QPushButton>("resizeButton")->setFocus();
+  for (QWidget* control : std::initializer_list<QWidget*>{slider, format}) {
+    SCOPED_TRACE(control->objectName().toStdString());
+    EXPECT_EQ(control->focusPolicy(), Qt::StrongFocus);
+    scroll->setValue(scroll->maximum() / 2);
+    const int quality = slider->value();
+    const int formatIndex = format->currentIndex();
+    const int position = scroll->value();
+    wheelOver(control, -120);
+    EXPECT_EQ(slider->value(), quality);
+    EXPECT_EQ(format->currentIndex(), formatIndex);
+    EXPECT_FALSE(control->hasFocus()) << "the wheel gave it the focus";
+    EXPECT_NE(scroll->value(), position) << "the panel did not scroll";
+  }
+  EXPECT_EQ(storedInt("resize.quality"), std::nullopt);
+
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  slider->setFocus();
+  const int quality = slider->value();
+  wheelOver(slider, -120);
+  EXPECT_NE(slider->value(), quality);
+  EXPECT_EQ(state().options.jpgQuality, slider->value());
+}
+
+struct FieldStateCase {
+  const char* field;
+  const char* typed;
+  const char* message;  // under the field; empty for none
+  bool error;           // outlined in the error role, and the run held back
+  std::int64_t stored;  // the option after typing, from 1000 (width and height) or 50 (percent)
+};
+
+TEST_F(ControlPanelTest, AFieldShowsWhenTheRunWouldNotUseWhatItShows) {
+  const FieldStateCase cases[] = {
+      {"width", "12O0", "Whole numbers only", true, 1000},
+      {"width", "12.5", "Whole numbers only", true, 1000},
+      {"width", "", "Whole numbers only", true, 1000},
+      {"width", "0", "At least 1", true, 1000},
+      {"width", "-5", "At least 1", true, 1000},
+      {"width", "50000", "Up to 20000 \u2014 20000 will be used", false, 20000},
+      {"width", "1200", "", false, 1200},
+      {"fitHeight", "abc", "Whole numbers only", true, 1000},
+      {"fitHeight", "0x280", "", false, 640},
+      {"percent", "401", "Up to 400 \u2014 400 will be used", false, 400},
+  };
+  HeldRun run;
+  startHome(R"({"resize.width": 1000, "resize.height": 1000, "resize.percent": 50})", &run);
+  home()->panel()->addPaths({writeImage("a.jpg", 20, 20)});
+  auto* button = find<QPushButton>("resizeButton");
+  const auto& scheme = root().read(mornel::colorSchemeProvider);
+  for (const FieldStateCase& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " \"" + c.typed + "\"");
+    const ResizeMode mode = std::string(c.field) == "percent" ? ResizeMode::percent
+                            : std::string(c.field) == "width" ? ResizeMode::width
+                                                                : ResizeMode::fit;
+    find<QRadioButton>(mode == ResizeMode::width ? "modeWidth" : mode == ResizeMode::fit ? "modeFit" : "modePercent")
+        ->click();
+    ASSERT_TRUE(waitUntil([&] { return find<QLineEdit>(c.field) && find<QLineEdit>(c.field)->isVisible(); }));
+    auto* edit = find<QLineEdit>(c.field);
+    replaceText(*edit, "1000");
+    if (mode == ResizeMode::percent) replaceText(*edit, "50");
+    replaceText(*edit, QString::fromUtf8(c.typed));
+    auto* message = find<QLabel>(QString::fromLatin1(c.field) + "Message");
+    EXPECT_EQ(message->isVisibleTo(home()), *c.message != '\0');
+    if (*c.message != '\0') {
+      EXPECT_EQ(message->text().toStdString(), c.message);
+    }
+    EXPECT_EQ(edit->text().toStdString(), c.typed) << "the field keeps what was typed";
+    EXPECT_EQ(button->isEnabled(), !c.error);
+    EXPECT_EQ(button->toolTip().toStdString(), c.error ? c.message : "");
+    const QImage look = edit->grab().toImage();
+    EXPECT_EQ(nearest(look, QRect(0, look.height() / 2, 3, 1), mornel::qColor(scheme.error)) < 40, c.error)
+        << "the outline in the error role";
+    const std::int64_t stored = mode == ResizeMode::percent ? state().options.percent
+                                : std::string(c.field) == "fitHeight" ? state().options.height
+                                                                      : state().options.width;
+    EXPECT_EQ(stored, c.stored);
+    // Ctrl+Enter starts nothing while the button is held back.
+    home()->panel()->runResize();
+    EXPECT_EQ(run.started(), !c.error);
+    if (run.started()) {
+      run.complete({});
+      ASSERT_TRUE(waitUntil([&] { return state().phase == ResizerPhase::idle; }));
+    }
+  }
+  // A text that parses again frees the run.
+  find<QRadioButton>("modeWidth")->click();
+  replaceText(*find<QLineEdit>("width"), "x");
+  EXPECT_FALSE(button->isEnabled());
+  replaceText(*find<QLineEdit>("width"), "800");
+  EXPECT_TRUE(button->isEnabled());
+  EXPECT_FALSE(find<QLabel>("widthMessage")->isVisibleTo(home()));
+}
+
+TEST_F(ControlPanelTest, FieldMessagesSpeakTheLanguageInForce) {
+  startHome(R"({"locale": "ja", "resize.mode": "width"})");
+  replaceText(*find<QLineEdit>("width"), "12O0");
+  EXPECT_EQ(find<QLabel>("widthMessage")->text().toStdString(), AppStringsJa.text(AppText::fieldWholeNumber));
+  root().notifier(mornel::mornelLocaleProvider).set(mornel::MornelLocale::de);
+  EXPECT_EQ(find<QLabel>("widthMessage")->text(), "Nur ganze Zahlen");
+  replaceText(*find<QLineEdit>("width"), "30000");
+  EXPECT_EQ(find<QLabel>("widthMessage")->text(), "Höchstens 20000 \u2014 es wird 20000 verwendet");
 }
 
 TEST_F(ResultsTest, ShortcutsOpenTheDialogAndStartTheRun) {
