@@ -9,13 +9,6 @@
 namespace photo_scaler::cli {
 namespace {
 
-template <typename... Kinds>
-struct Overloaded : Kinds... {
-  using Kinds::operator()...;
-};
-template <typename... Kinds>
-Overloaded(Kinds...) -> Overloaded<Kinds...>;
-
 OptionRow switchRow(std::string flag, std::string shortFlag, std::string help, void (*set)(Options&)) {
   return {std::move(flag), std::move(shortFlag), "", std::move(help), Request::run,
           [set](Options& options, const std::string&) -> std::optional<std::string> {

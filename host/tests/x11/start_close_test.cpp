@@ -155,16 +155,31 @@ std::string spread(std::vector<double> values) {
   return text;
 }
 
-TEST(StartCloseTest, EveryStartShowsTheWindowAndEveryCloseEndsTheProcess) {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display: run under xvfb-run";
+// The X display the program is started on, with the atoms the tests read its windows by.
+class DisplayTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display: run under xvfb-run";
+    connection.raw = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection.raw) != 0) GTEST_SKIP() << "cannot reach the X display " << display;
+    x = connection.raw;
+    root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    netWmName = atom(x, "_NET_WM_NAME");
+    netWmPid = atom(x, "_NET_WM_PID");
+  }
+
   Connection connection;
-  connection.raw = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(connection.raw) != 0) GTEST_SKIP() << "cannot reach the X display " << display;
-  xcb_connection_t* x = connection.raw;
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-  const xcb_atom_t netWmName = atom(x, "_NET_WM_NAME");
-  const xcb_atom_t netWmPid = atom(x, "_NET_WM_PID");
+  xcb_connection_t* x = nullptr;
+  xcb_window_t root = 0;
+  xcb_atom_t netWmName = 0;
+  xcb_atom_t netWmPid = 0;
+};
+
+using StartCloseTest = DisplayTest;
+using OutsideCloseTest = DisplayTest;
+
+TEST_F(StartCloseTest, EveryStartShowsTheWindowAndEveryCloseEndsTheProcess) {
 
   std::vector<double> starts;
   std::vector<double> closes;
@@ -250,15 +265,7 @@ void sendDeleteWindowAsOutsideClient(xcb_window_t window) {
   std::free(xcb_get_input_focus_reply(sender.raw, xcb_get_input_focus(sender.raw), nullptr));
 }
 
-TEST(OutsideCloseTest, EveryCloseIsObeyedBesideBusyProcessesEarlyAndLate) {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display: run under xvfb-run";
-  Connection connection;
-  connection.raw = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(connection.raw) != 0) GTEST_SKIP() << "cannot reach the X display " << display;
-  xcb_connection_t* x = connection.raw;
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-  const xcb_atom_t netWmName = atom(x, "_NET_WM_NAME");
+TEST_F(OutsideCloseTest, EveryCloseIsObeyedBesideBusyProcessesEarlyAndLate) {
 
   const BusyProcess load[2];
   for (const auto shownBeforeClose : {std::chrono::milliseconds(500), std::chrono::milliseconds(2000)}) {

@@ -14,6 +14,15 @@
 
 namespace photo_scaler {
 
+// Visits a row's value kind with one lambda for each alternative.
+template <typename... Kinds>
+struct Overloaded : Kinds... {
+  using Kinds::operator()...;
+};
+template <typename... Kinds>
+Overloaded(Kinds...) -> Overloaded<Kinds...>;
+
+
 // What an option's value is, which says how it is stored, parsed and set.
 struct SwitchValue {  // stored as 1 for on, 0 for off, anything else off; the flag alone turns it on
   bool ResizeOptions::*field;

@@ -7,13 +7,6 @@
 namespace photo_scaler {
 namespace {
 
-template <typename... Kinds>
-struct Overloaded : Kinds... {
-  using Kinds::operator()...;
-};
-template <typename... Kinds>
-Overloaded(Kinds...) -> Overloaded<Kinds...>;
-
 std::string rgbText(Rgb colour) {
   constexpr std::string_view kDigits = "0123456789abcdef";
   std::string text = "#";
