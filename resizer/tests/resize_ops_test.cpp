@@ -377,6 +377,38 @@ TEST(ResizeOneTest, AFailureSaysItsKind) {
   EXPECT_EQ(ResizeOps::_resizeOne(file("fine.png", pngOf(40, 30))(TempDir().path()), half).failure, FailureKind::none);
 }
 
+// Damaged files that a header alone seemed to pass are failed, not kept, in every path: a dry run
+// of a PNG whose header breaks the format (as a run reads it), and a GIF of a screen 0 pixels wide
+// under several sizes or a byte limit, which used to count as already at its size unread.
+TEST(ResizeOneTest, ADamagedFileFailsInADryRunAndUnderSeveralSizesAsInARun) {
+  REQUIRE_TESTDATA();
+  ResizeOptions dryRun{ResizeMode::width, 100, 0, 0, 90};
+  dryRun.writeMode = WriteMode::dryRun;
+  ResizeOptions several{ResizeMode::width, 100, 0, 0, 90};
+  several.moreSizes = {{50, 0, 0}};
+  ResizeOptions limited{ResizeMode::width, 100, 0, 0, 90};
+  limited.maxBytes = 200000;
+  const struct {
+    const char* file;
+    ResizeOptions options;
+  } cases[] = {
+      {"pngsuite_xc1n0g08.png", dryRun},
+      {"zero_width.gif", several},
+      {"zero_width.gif", limited},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir folder;
+    fs::copy_file(testing_support::testdataRoot() / "corrupt" / c.file, folder / c.file);
+    const ResizeOutcome outcome = ResizeOps::_resizeOne(utf8(folder / c.file), c.options);
+    EXPECT_EQ(outcome.kind, OutcomeKind::failed);
+    EXPECT_EQ(outcome.failure, FailureKind::damaged) << outcome.message;
+    ResizeOptions run = c.options;
+    run.writeMode = WriteMode::write;
+    EXPECT_EQ(ResizeOps::_resizeOne(utf8(folder / c.file), run).kind, OutcomeKind::failed);
+  }
+}
+
 TEST(ResizeOneTest, ADamagedJpegAlreadyAtItsTargetSizeFailsWithTheDecodersMessage) {
   TempDir folder;
   Bytes damaged = jpegOf(400, 300);
