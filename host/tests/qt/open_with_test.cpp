@@ -165,15 +165,17 @@ TEST_F(OpenWithTest, PathsHandedOverDuringARunWaitForTheNextOne) {
     ASSERT_NE(window, nullptr);
     auto* resize = window->findChild<QPushButton*>(QStringLiteral("resizeButton"));
     ASSERT_NE(resize, nullptr);
+    const QString idle = resize->text();
     resize->click();
     QProcess second;
     second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     second.start(QStringLiteral(PHOTO_SCALER_HOST_EXE), {QString::fromStdString((photos_ / "later.png").string())});
     EXPECT_TRUE(QTest::qWaitFor([&second] { return second.state() == QProcess::NotRunning; }, 30000));
     secondCode = second.exitCode();
-    // The run's button stays off until the run ends.
-    handedWhileBusy = !resize->isEnabled();
-    EXPECT_TRUE(QTest::qWaitFor([resize] { return resize->isEnabled(); }, 120000));
+    // The run's button stops the run until the run ends.
+    const QString stop = resize->text();
+    handedWhileBusy = stop != idle;
+    EXPECT_TRUE(QTest::qWaitFor([resize, stop] { return resize->text() != stop && resize->isEnabled(); }, 120000));
     window->close();
   });
   const int code = RunHost(*qApp, QStringLiteral(PHOTO_SCALER_HOST_DIR), listed);
