@@ -58,20 +58,22 @@ std::optional<Converted> convert(Bytes bytes, const std::function<Size(Size)>& c
 
 std::optional<Converted> convert(ByteSource& file, const std::function<Size(Size)>& chooseTarget,
                                  const EncodeOptions& options, SameSize sameSize, const Bounds& bounds) {
-  SourceInput input(file, startOf(file), true, options.format, bounds);
+  SourceInput input(file, startOf(file), options.format, bounds);
   return convertFrom(input, chooseTarget, options, sameSize);
 }
 
 std::optional<ConvertedEach> convertEach(ByteSource& file, const OutputPlan& plan, const EncodeOptions& options,
                                          SameSize sameSize, const Bounds& bounds) {
-  SourceInput input(file, startOf(file), false, options.format, bounds);
+  // Several decodes read the bytes again, so they are held whole, and freed after the last.
+  std::vector<std::uint8_t> bytes = file.wholeFile();
+  SourceInput input(bytes, options.format, bounds, [&bytes] { std::vector<std::uint8_t>().swap(bytes); });
   const std::unique_ptr<Source> source = openSource(input);
   if (!source) return std::nullopt;
   return build(*source, input, {plan.chooseTargets, plan.maxBytes, sameSize, plan.decoded}, options);
 }
 
 std::optional<Size> measure(ByteSource& file, OutputFormat format, const Bounds& bounds) {
-  SourceInput input(file, startOf(file), true, format, bounds);
+  SourceInput input(file, startOf(file), format, bounds);
   const std::unique_ptr<Source> source = openSource(input);
   if (!source) return std::nullopt;
   // Headers that tell no size (a GIF without an image, a BMP header cut short) leave it to the

@@ -5,9 +5,8 @@
 
 namespace imaging {
 
-SourceInput::SourceInput(ByteSource& file, std::vector<std::uint8_t> start, bool readsOnce, OutputFormat format,
-                         const Bounds& bounds)
-    : file_(&file), start_(std::move(start)), readsOnce_(readsOnce), format_(format), bounds_(bounds) {}
+SourceInput::SourceInput(ByteSource& file, std::vector<std::uint8_t> start, OutputFormat format, const Bounds& bounds)
+    : file_(&file), start_(std::move(start)), format_(format), bounds_(bounds) {}
 
 SourceInput::SourceInput(Bytes bytes, OutputFormat format, const Bounds& bounds, std::function<void()> released)
     : bytes_(bytes), released_(std::move(released)), format_(format), bounds_(bounds) {}

@@ -27,10 +27,8 @@ struct Decoded {
 // or bytes held whole by the caller.
 class SourceInput {
  public:
-  // `readsOnce`: the file is decoded once, front to back, so a reader may stream it rather than
-  // hold it; otherwise the bytes are read whole for several decodes.
-  SourceInput(ByteSource& file, std::vector<std::uint8_t> start, bool readsOnce, OutputFormat format,
-              const Bounds& bounds);
+  // The file is decoded once, front to back, so a reader may stream it rather than hold it.
+  SourceInput(ByteSource& file, std::vector<std::uint8_t> start, OutputFormat format, const Bounds& bounds);
   // `released`, when given, is told once the bytes will not be read again.
   SourceInput(Bytes bytes, OutputFormat format, const Bounds& bounds, std::function<void()> released = {});
   // The first bytes of a file alone, to judge its cost from: its source is opened but never
@@ -39,7 +37,7 @@ class SourceInput {
 
   Bytes start() const { return file_ ? Bytes(start_) : bytes_; }
   // The file to stream from, when it may be; else nothing.
-  ByteSource* streamed() const { return readsOnce_ ? file_ : nullptr; }
+  ByteSource* streamed() const { return file_; }
   // Every byte of the file, read once and kept until released.
   Bytes whole();
   // The bytes will not be read again: a file read whole frees them.
@@ -52,7 +50,6 @@ class SourceInput {
  private:
   ByteSource* file_ = nullptr;
   std::vector<std::uint8_t> start_;
-  bool readsOnce_ = false;
   std::vector<std::uint8_t> held_;
   Bytes bytes_;
   std::function<void()> released_;
